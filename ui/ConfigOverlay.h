@@ -5,6 +5,7 @@
 
 #include <QButtonGroup>
 #include <QLineEdit>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -13,6 +14,7 @@
 namespace orbicap {
 
 class ColorSelector;
+class TForm4;
 
 // "Text Overlay Properties": the date/time format, prefix, background colour
 // and font of the timestamp overlay. Changes reach the capture thread through
@@ -24,18 +26,31 @@ public:
     const OverlayStyle& Style() const { return style_; }
     // Run whenever the style changes, so the display and recorder follow.
     std::function<void(const OverlayStyle&)> StyleChanged;
-    // Opens the font chooser; replaceable in tests.
+    // "Font..." opens the font chooser, then the colour chooser for the
+    // text; both replaceable in tests.
     std::function<std::optional<QFont>(const QFont&)> ChooseFont;
+    std::function<std::optional<QColor>(const QColor&)> ChooseColor;
+    void Button3Click();
+
+    // The font the request actually resolves to, under its own name.
+    static QFont MatchedFont(const QFont& requested);
 
     QButtonGroup* RadioGroup1() const { return radio_; }
     QLineEdit* Fixed() const { return fixed_; }
+
+    // The on-screen keyboard the picture button shows under this window;
+    // the button stays disabled until there is one.
+    void SetKeyboard(TForm4* keyboard);
+    void BitBtn1Click();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void Additem(const QString& caption, const std::string& format, int index);
     void RadioGroup1Click(int index);
     void fixedChange(const QString& text);
     void BGCChange(const QColor& color);
-    void Button3Click();
 
     OverlayText& overlay_;
     OverlayStyle style_;
@@ -43,6 +58,8 @@ private:
     QLineEdit* fixed_;
     ColorSelector* bgc_;
     QWidget* radioBox_;
+    QWidget* keyboardButton_;
+    QPointer<TForm4> keyboard_;
 };
 
 } // namespace orbicap
