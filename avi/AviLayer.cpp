@@ -197,17 +197,22 @@ Result<int> AviLayer::CreateAvi(const std::string& fileName, const AviFrameForma
     stream->avg_frame_rate = rate;
     stream->r_frame_rate = rate;
 
-    file->Fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    const bool created = file->Fd >= 0;
-    if (!created && errno == EEXIST)
-        file->Fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (file->Fd < 0)
-        return Fail(what + std::strerror(errno));
+    // Only an exclusive create that follows no link takes the name, so that
+    // no other recording's file (nor a link's target) is ever emptied; a
+    // taken name is reported as such and the caller moves on to the next.
+    do {
+        file->Fd =
+            ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    } while (file->Fd < 0 && errno == EINTR);
+    if (file->Fd < 0) {
+        const int error = errno;
+        return error == EEXIST ? Status::NameTaken(what + std::strerror(error))
+                               : Fail(what + std::strerror(error));
+    }
     // A file that never got its header holds nothing and would take the next
-    // recording number; one that was there before is left where it is.
+    // recording number.
     auto abandon = [&](std::string text) {
-        if (created)
-            ::unlink(fileName.c_str());
+        ::unlink(fileName.c_str());
         return Fail(std::move(text));
     };
     constexpr int kIoBufferBytes = 64 * 1024; // header pieces and index entries

@@ -35,6 +35,7 @@ void FrameQueue::AppendFrame(std::unique_ptr<ImageLst> record) {
     ImageLst* raw = record.release();
     raw->Next = nullptr;
     const std::size_t bytes = raw->ByteCount();
+    const std::size_t footprint = raw->Footprint();
     std::lock_guard guard(lock_);
     if (tail_)
         tail_->Next = raw;
@@ -43,6 +44,7 @@ void FrameQueue::AppendFrame(std::unique_ptr<ImageLst> record) {
     tail_ = raw;
     ++length_;
     bytes_ += bytes;
+    footprint_ += footprint;
 }
 
 std::unique_ptr<ImageLst> FrameQueue::NewFrame(std::int32_t width, std::int32_t height,
@@ -80,6 +82,7 @@ void FrameQueue::DropOldestFrame() {
             tail_ = nullptr;
         --length_;
         bytes_ -= oldest->ByteCount();
+        footprint_ -= oldest->Footprint();
         if (spares_.size() < kMaxSpareRecords) {
             spares_.push_back(std::move(oldest));
             return;
@@ -106,6 +109,11 @@ std::size_t FrameQueue::Length() const {
 std::size_t FrameQueue::Bytes() const {
     std::lock_guard guard(lock_);
     return bytes_;
+}
+
+std::size_t FrameQueue::Footprint() const {
+    std::lock_guard guard(lock_);
+    return footprint_;
 }
 
 } // namespace orbicap

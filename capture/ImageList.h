@@ -28,6 +28,8 @@ struct ImageLst {
         return static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height) *
                (Is16Bit ? 2u : 1u);
     }
+    // Memory the record holds: its block in whole pages and the record.
+    std::size_t Footprint() const { return FrameMemory::Footprint(ByteCount()) + sizeof(ImageLst); }
     // Gives the record a new block for the given geometry (contents undefined),
     // from the same memory as the block it had.
     void Reshape(std::int32_t width, std::int32_t height, bool is16Bit);
@@ -66,6 +68,9 @@ public:
     std::size_t Length() const;
     // Bytes of pixel data held by the queued records.
     std::size_t Bytes() const;
+    // Memory the queued records really occupy (ImageLst::Footprint), which
+    // is what a budget for the queue must count.
+    std::size_t Footprint() const;
 
 private:
     mutable std::mutex lock_;
@@ -73,6 +78,7 @@ private:
     ImageLst* tail_ = nullptr;
     std::size_t length_ = 0;
     std::size_t bytes_ = 0;
+    std::size_t footprint_ = 0;
     std::vector<std::unique_ptr<ImageLst>> spares_;
     // Shared with every block handed out, so that blocks still held elsewhere
     // (a capture thread's abandoned exposure) keep it alive.

@@ -1,5 +1,7 @@
 #include "Settings.h"
 
+#include <algorithm>
+
 namespace orbicap {
 
 int ParseStoredInteger(const QString& text, int fallback) {
@@ -24,6 +26,12 @@ StartupSettings ReadStartupSettings(const SettingsStore& store) {
     if (s.ExpoCount < 0 || s.ExpoCount > kMaxStoredCount)
         s.ExpoCount = 1;
     s.FileName = store.ReadSetting(QStringLiteral("FILENAME"), QString());
+    // Control characters in a name make files no one can type or list
+    // safely; the recorder refuses them on its command line, and a stored
+    // name with them is not one this program wrote.
+    if (std::any_of(s.FileName.cbegin(), s.FileName.cend(),
+                    [](QChar c) { return c.category() == QChar::Other_Control; }))
+        s.FileName.clear();
     s.Gain =
         ParseStoredInteger(store.ReadSetting(QStringLiteral("GAIN"), QStringLiteral("10")), 10);
     return s;

@@ -18,7 +18,7 @@ struct StartupSettings {
     bool Expert = false;  // only the exact text "TRUE" counts
     int ExpoLength = 100; // exposure slider position
     int ExpoCount = 1;    // frame count field
-    QString FileName;     // capture folder + "/" + base name
+    QString FileName;     // capture folder + "/" + base name; none with control characters
     int Gain = 10;
 };
 

@@ -59,6 +59,7 @@ void TVideoCapture::Resume() {
         RequestedHeight = 480;
         CaptureHeight = 480;
         FpsStart = ticks_.Now();
+        CameraAliveTick = ticks_.Now();
         FpsCount = 0;
         Recording = false;
         Running = true;
@@ -226,6 +227,7 @@ bool TVideoCapture::WaitForExposure(Tick started, int exposureMs, std::stop_toke
     for (;;) {
         if (camera_.ExposureSem().WaitFor(kWaitSliceMs)) {
             exposing_ = false;
+            CameraAliveTick = ticks_.Now();
             // Our wake-up may have pre-empted the driver's thread between two
             // releases of one exposure; let it finish, so that the surplus is
             // drained before the next exposure starts rather than taken for it.
@@ -248,13 +250,26 @@ bool TVideoCapture::WaitForExposure(Tick started, int exposureMs, std::stop_toke
     }
 }
 
+bool TVideoCapture::QueueHasRoom() {
+    const std::size_t frames = FramesAheadLimit;
+    if (frames != 0 && queue_.Length() >= frames)
+        return false;
+    const std::uint64_t bytes = QueueBytesLimit;
+    if (bytes == 0)
+        return true;
+    if (!QueueLimitReached && queue_.Footprint() + acquireFrame_->Footprint() <= bytes)
+        return true;
+    QueueLimitReached = true;
+    return false;
+}
+
 bool TVideoCapture::WaitForRoomInQueue(std::stop_token& stop) {
     for (;;) {
-        const std::size_t limit = FramesAheadLimit;
-        if (limit == 0 || queue_.Length() < limit)
+        if (QueueHasRoom())
             return true;
         if (!KeepRunning(stop))
             return false;
+        CameraAliveTick = ticks_.Now(); // idle by our choice, not the camera's
         // The queue holds frames for a while yet; a short sleep keeps the
         // core free for the writer without letting it run dry.
         std::this_thread::sleep_for(std::chrono::microseconds(100));

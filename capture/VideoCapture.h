@@ -49,6 +49,19 @@ public:
     // frames, instead of filling memory when it is faster than the disk.
     // 0 (the default) never holds the camera back.
     std::atomic<std::size_t> FramesAheadLimit{0};
+    // When non-zero, no exposure starts while its frame would take the
+    // queue's memory (FrameQueue::Footprint) past this many bytes; the first
+    // time that happens QueueLimitReached is set, and from then on the camera
+    // is held back until whoever set the limit clears the flag. A recording
+    // sets both, so a disk that cannot keep up never lets the queue grow past
+    // its budget, even while a write blocks the window thread.
+    std::atomic<std::uint64_t> QueueBytesLimit{0};
+    std::atomic<bool> QueueLimitReached{false};
+    // When the camera last showed it is working: an exposure completed, or
+    // the thread held it back on purpose (FramesAheadLimit). The stall rule
+    // reads this, so a window thread that is slow to take frames (a disk
+    // that blocks, a busy desktop) never makes a working camera look stalled.
+    std::atomic<Tick> CameraAliveTick{0};
     // Receiver of WM_FRAMEREADY in the window thread.
     std::atomic<QObject*> MainWindowHandle{nullptr};
 
@@ -97,6 +110,7 @@ private:
     void PauseWhileRunning(int ms, std::stop_token& stop);
     // False when the thread was asked to end while it waited.
     bool WaitForRoomInQueue(std::stop_token& stop);
+    bool QueueHasRoom();
     bool KeepRunning(const std::stop_token& stop) const;
     void ApplyPriority();
 

@@ -143,7 +143,7 @@ int RunHeadlessRecording(const RecordOptions& options, const std::string& execut
             Say("Interrupted: the recording ends with the next frame.");
             control.Cancel();
         }
-        control.CheckCameraStall(flow.LastFrameTick);
+        control.CheckCameraStall();
         if (sinceProgress.elapsed() >= 1000 && recorder.IsRecording()) {
             sinceProgress.restart();
             const QString disk = recorder.DiskText();

@@ -74,7 +74,7 @@ const char* RecordUsage() {
            "  --format ser|avi|fit|bmp  output format (default ser)\n"
            "  --frames N              stop after N frames; 0 records until interrupted (default "
            "1)\n"
-           "  --seconds S             stop after S seconds instead\n"
+           "  --seconds S             stop after S seconds instead, 1..99999\n"
            "  --exposure MS           exposure in milliseconds, 1..10000 (default 100)\n"
            "  --gain G                gain 0..100 (default 10)\n"
            "  --resolution WxH        752x480, 376x240 or 400x400 (default 752x480)\n"
@@ -154,9 +154,10 @@ ParseResult ParseRecordOptions(const QStringList& arguments) {
             o.Frames = *n;
             framesGiven = true;
         } else if (a == "--seconds") {
-            const auto n = ParseInt(*v, 0, 99999);
+            // Zero seconds would record nothing and still leave a file.
+            const auto n = ParseInt(*v, 1, 99999);
             if (!n)
-                return fail(QStringLiteral("--seconds takes a number from 0 to 99999"));
+                return fail(QStringLiteral("--seconds takes a number from 1 to 99999"));
             o.Seconds = *n;
         } else if (a == "--exposure") {
             const auto n = ParseInt(*v, 1, 10000);

@@ -157,6 +157,10 @@ void FrameMemory::Release(std::uint8_t* block) {
     delete[] block;
 }
 
+std::size_t FrameMemory::Footprint(std::size_t bytes) {
+    return RoundUp(bytes, kPageBytes);
+}
+
 bool FrameMemory::UsesRegions() {
     return kUseRegions;
 }

@@ -37,6 +37,9 @@ public:
     std::uint8_t* Allocate(std::size_t bytes);
     // Gives back a block from Allocate (null is ignored).
     void Release(std::uint8_t* block);
+    // Memory a block of bytes bytes really occupies: whole pages, whether it
+    // comes from a region or from the heap (which maps large blocks apart).
+    static std::size_t Footprint(std::size_t bytes);
 
     // Regions mapped now.
     std::size_t RegionCount() const;

@@ -20,14 +20,24 @@ public:
         failed.message_ = std::move(message);
         return failed;
     }
+    // A file could not be created because its name is taken (by a file, a
+    // link or another recording that got there first); whoever chose the
+    // name may take the next one.
+    static Status NameTaken(std::string message) {
+        Status failed = Failure(std::move(message));
+        failed.nameTaken_ = true;
+        return failed;
+    }
 
     bool Ok() const { return !failed_; }
     bool Failed() const { return failed_; }
+    bool IsNameTaken() const { return nameTaken_; }
     // Empty on success.
     const std::string& Message() const { return message_; }
 
 private:
     bool failed_ = false;
+    bool nameTaken_ = false;
     std::string message_;
 };
 

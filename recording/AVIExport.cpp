@@ -50,6 +50,8 @@ void TAVIExport::ResetForStart() {
 Status TAVIExport::CheckDiskRoom(const std::string& captureFileName, int width, int height,
                                  bool is16Bit) const {
     const std::string folder = CaptureFolder(captureFileName);
+    if (Status writable = FolderTakesFiles(folder); writable.Failed())
+        return writable;
     return DiskRoomForFirstFrame(folder, FreeDiskSpace(folder),
                                  FirstFrameBytes(RecordFormat, width, height, is16Bit, ColorCamera,
                                                  avi_.Layer().UsesGrey()));
@@ -122,6 +124,11 @@ void TAVIExport::RecordStep() {
         view_.SetProgressText(QString());
     } else if (--FrameLimit > 0) {
         view_.SetProgressText(QStringLiteral("%1 Frames left").arg(FrameLimit));
+    } else if (!queueBudgetMessage_.empty()) {
+        // The camera is held back until the end, so no further frame would
+        // come to end the recording: it ends with its last queued frame.
+        EndRecording();
+        return;
     }
     if (OutputHandle == kOutputSer && TickAfter(now, lastPatch_ + kHeaderPatchIntervalMs)) {
         // A crash now still leaves a file whose header counts its frames.
@@ -135,12 +142,15 @@ void TAVIExport::RecordStep() {
 }
 
 void TAVIExport::CheckQueueBudget() {
-    if (!queueBudgetMessage_.empty() || queue_.Bytes() <= QueueBudgetBytes)
+    if (!queueBudgetMessage_.empty() ||
+        (!capture_.QueueLimitReached && queue_.Footprint() <= QueueBudgetBytes))
         return;
     // No frame the camera delivered so far is lost: the recording ends as
-    // Cancel ends it, but only after the frames queued now are stored. Those
-    // that arrive meanwhile are released at the end. The free-memory check
-    // above still ends it sooner if memory runs out while they are stored.
+    // Cancel ends it, but only after the frames queued now are stored. The
+    // capture thread holds the camera back meanwhile (QueueLimitReached), so
+    // the queue never grows past the budget. The free-memory check above
+    // still ends it sooner if memory runs out while they are stored.
+    capture_.QueueLimitReached = true;
     const auto queued = static_cast<std::int32_t>(queue_.Length());
     FrameLimit = FrameLimit > 0 ? std::min(FrameLimit, queued) : queued;
     queueBudgetMessage_ = "Recording stopped: the frame queue passed its queue limit of " +
@@ -170,7 +180,7 @@ void TAVIExport::UpdateInfo(bool force) {
         if (disk.Warning)
             view_.ReportWarning(QString::fromStdString(*disk.Warning));
     }
-    const std::uint64_t queued = queue_.Bytes();
+    const std::uint64_t queued = queue_.Footprint();
     const std::uint64_t percent = QueueBudgetBytes ? queued * 100 / QueueBudgetBytes : 100;
     // The disk comes first: of the two it is what a long recording runs out of.
     view_.SetInfoText((diskText_.isEmpty() ? QString() : diskText_ + QStringLiteral("; ")) +
@@ -247,29 +257,40 @@ Status TAVIExport::StoreFits(ImageLst& frame) {
             camera_.debayerImageFITBYTE(frame.Data.get(), fitsBuffer_.get(), frame.Width,
                                         frame.Height);
     }
-    const std::string name = NextFrameFileName(FrameBaseName, FrameFileNumber);
     const FitsObservation observation =
         FitsObservationKeywords
             ? ObservationOf(frame, ExposureMs, Gain, Setup.Model, UtcOffset100ns())
             : FitsObservation{};
-    Status written = WriteFitsFile(name, frame, ColorCamera, fitsBuffer_.get(),
-                                   FitsObservationKeywords ? &observation : nullptr);
-    if (written.Ok())
-        files_.push_back(name);
-    return written;
+    return StoreInNewFrameFile([&](const std::string& name) {
+        return WriteFitsFile(name, frame, ColorCamera, fitsBuffer_.get(),
+                             FitsObservationKeywords ? &observation : nullptr);
+    });
 }
 
 Status TAVIExport::StoreBmp(ImageLst& frame) {
     RenderFrame(frame, ColorCamera, camera_, renderBitmap_, OverlayVisible, Style);
-    const std::string name = NextFrameFileName(FrameBaseName, FrameFileNumber);
-    Status saved =
-        SaveBmpFile(name, renderBitmap_.Bits.data(), renderBitmap_.Width, renderBitmap_.Height);
-    if (saved.Ok())
-        files_.push_back(name);
-    return saved;
+    return StoreInNewFrameFile([&](const std::string& name) {
+        return SaveBmpFile(name, renderBitmap_.Bits.data(), renderBitmap_.Width,
+                           renderBitmap_.Height);
+    });
+}
+
+Status TAVIExport::StoreInNewFrameFile(const std::function<Status(const std::string&)>& write) {
+    // Another recording into the same folder may take a number between the
+    // search and the create; the frame then goes to the next free one.
+    for (int tries = 0;; ++tries) {
+        const std::string name = NextFrameFileName(FrameBaseName, FrameFileNumber);
+        Status written = write(name);
+        if (written.Ok())
+            files_.push_back(name);
+        if (!written.IsNameTaken() || tries == kNameTakenRetries)
+            return written;
+        ++FrameFileNumber;
+    }
 }
 
 void TAVIExport::FinishRecording() {
+    StoreQueuedFrames();
     const bool wasRecording = IsRecording();
     CloseOutput();
     if (wasRecording) {
@@ -304,6 +325,8 @@ void TAVIExport::CloseOutput() {
         }
     }
     OutputHandle = kOutputIdle;
+    capture_.QueueBytesLimit = 0;
+    capture_.QueueLimitReached = false;
     capture_.Recording = false;
     view_.SetProgressText(QString());
     view_.RecordingEnded();
@@ -325,9 +348,20 @@ void TAVIExport::EndRecording() {
         view_.ReportError(QString::fromStdString(error_));
 }
 
-void TAVIExport::Abort(const std::string& message) {
-    if (IsRecording())
-        EndWithError(message);
+bool TAVIExport::Abort(const std::function<std::string()>& message) {
+    StoreQueuedFrames();
+    if (!IsRecording())
+        return false;
+    EndWithError(message());
+    return true;
+}
+
+void TAVIExport::StoreQueuedFrames() {
+    // Counted at the start: a camera that still delivers cannot keep this
+    // going for ever.
+    for (std::size_t left = queue_.Length(); left > 0 && IsRecording() && queue_.FrameQueueHead();
+         --left)
+        RecordStep();
 }
 
 void TAVIExport::EndWithError(const std::string& message) {
@@ -352,15 +386,19 @@ void TAVIExport::WriteLog() {
     record.Frames = StoredFrames;
     record.Ending = !error_.empty() ? error_ : cancelled_ ? kEndedCancelled : kEndedAtLimit;
     log_.Fill(record, UtcMsFromLocalDayCount(NowAsDayCount(), UtcOffset100ns()));
-    if (const Status written =
-            WriteCaptureLogFile(CaptureLogPath(files_.front()), FormatCaptureLog(record));
+    if (const Status written = WriteCaptureLogBeside(files_.front(), FormatCaptureLog(record));
         written.Failed())
         error_ = error_.empty() ? written.Message() : error_ + " " + written.Message();
 }
 
 void TAVIExport::ShowLastCapture() {
-    const Tick elapsedMs = ticks_.Now() - StartTick + 1;
-    const double seconds = elapsedMs / 1000.0;
+    // The frames' own times, as the capture log has them: the time the
+    // program took to open the file or store what waited in the queue says
+    // nothing of how fast the camera ran. With nothing stored, the time the
+    // recording waited.
+    const std::optional<std::int64_t> spanMs = log_.FramesSpanMs(ExposureMs);
+    const double seconds =
+        spanMs && *spanMs > 0 ? *spanMs / 1000.0 : (ticks_.Now() - StartTick + 1) / 1000.0;
     const double rate = StoredFrames / seconds;
     view_.ShowLastCapture(seconds, rate, StoredFrames);
 }

@@ -77,14 +77,21 @@ public:
     // Forgets the error and the file list of the last recording.
     void ResetForStart();
     void RecordStep();
-    // Closes the output, writes the capture log and returns to idle (the end
-    // of every recording).
+    // The program's end: stores the frames queued now (within the limit),
+    // then closes the output, writes the capture log and returns to idle.
     void FinishRecording();
     // Ends the recording at the next step (Cancel); its log says so.
     void Cancel();
-    // Ends a running recording at once with a message for the user, with the
-    // report of what was stored (a stalled camera, shutdown).
-    void Abort(const std::string& message);
+    // Ends a running recording with a message for the user and the report of
+    // what was stored (a stalled camera, a failed capture), after storing the
+    // frames queued now: what the camera delivered is never dropped because
+    // the recording ends. The message is made once they are stored, so it can
+    // count them. False when the recording ended while storing them (its
+    // limit, a failed write), so the message was not used.
+    bool Abort(const std::function<std::string()>& message);
+    bool Abort(const std::string& message) {
+        return Abort([&message] { return message; });
+    }
 
     bool IsRecording() const { return OutputHandle != kOutputIdle; }
     const std::string& ErrorText() const { return error_; }
@@ -112,7 +119,12 @@ private:
     Status StoreAvi(ImageLst& frame);
     Status StoreFits(ImageLst& frame);
     Status StoreBmp(ImageLst& frame);
+    // Writes one frame file under the next free number.
+    Status StoreInNewFrameFile(const std::function<Status(const std::string&)>& write);
     void EndWithError(const std::string& message);
+    // Stores the frames queued now, within the recording's limit; stops when
+    // the recording ends (its limit, a failed write).
+    void StoreQueuedFrames();
     void EndRecording();
     void CloseOutput();
     void WriteLog();

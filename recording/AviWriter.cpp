@@ -28,7 +28,10 @@ Status AviWriter::StartNextPart(int width, int height) {
     const Result<int> created = layer_.CreateAvi(name, partFormat_, rate_);
     if (created.Failed()) {
         aviHandle_ = -1;
-        return Fail(created.Message());
+        const Status failed = Fail(created.Message());
+        // The first part's name is the recording's: the caller may take the
+        // next number. A later part's taken name ends the recording.
+        return created.Outcome().IsNameTaken() && aviPart_ == 2 ? created.Outcome() : failed;
     }
     aviHandle_ = created.Value();
     return Status();

@@ -1,10 +1,11 @@
 #include "CaptureLog.h"
 
+#include "recording/FileName.h"
 #include "recording/RecordFormat.h"
 #include "recording/UtcTime.h"
+#include "recording/WholeFile.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -100,14 +101,17 @@ std::string CaptureLogPath(const std::string& firstFile) {
 }
 
 Status WriteCaptureLogFile(const std::string& path, const std::string& text) {
-    QSaveFile file(QString::fromStdString(path));
-    const auto size = static_cast<qint64>(text.size());
-    if (file.open(QIODevice::WriteOnly) && file.write(text.data(), size) == size && file.commit())
-        return Status();
-    Status failed = Status::Failure("Cannot write the capture log " + path + ": " +
-                                    file.errorString().toStdString());
-    file.cancelWriting();
-    return failed;
+    return WriteWholeNewFile(path, text, "the capture log");
+}
+
+Status WriteCaptureLogBeside(const std::string& firstFile, const std::string& text) {
+    // Another recording's log may take the name between the search and the
+    // rename; this one then takes the next.
+    for (int tries = 0;; ++tries) {
+        Status written = WriteCaptureLogFile(CaptureLogPath(firstFile), text);
+        if (!written.IsNameTaken() || tries == kNameTakenRetries)
+            return written;
+    }
 }
 
 void CaptureLogTracker::Start(std::int64_t nowUtcMs) {
@@ -130,6 +134,12 @@ void CaptureLogTracker::Fill(CaptureLogRecord& record, std::int64_t endUtcMs) co
     record.StartUtcMs = anyFrame_ ? firstFrameUtcMs_ : startUtcMs_;
     record.EndUtcMs = anyFrame_ ? lastFrameUtcMs_ + record.ExposureMs : endUtcMs;
     record.QueuePeak = queuePeak_;
+}
+
+std::optional<std::int64_t> CaptureLogTracker::FramesSpanMs(int exposureMs) const {
+    if (!anyFrame_)
+        return std::nullopt;
+    return lastFrameUtcMs_ + exposureMs - firstFrameUtcMs_;
 }
 
 } // namespace orbicap

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace orbicap {
@@ -42,8 +43,12 @@ std::string FormatCaptureLog(const CaptureLogRecord& record);
 std::string CaptureLogPath(const std::string& firstFile);
 
 // Writes the text under a temporary name and renames it into place, so that
-// a log is either whole or absent.
+// a log is either whole or absent; a path that exists by then is left alone
+// and the answer says its name is taken.
 Status WriteCaptureLogFile(const std::string& path, const std::string& text);
+// The log of the recording whose first file is firstFile, at CaptureLogPath
+// or, should another log take that name first, the next one free.
+Status WriteCaptureLogBeside(const std::string& firstFile, const std::string& text);
 
 // Follows a recording for its log: the time span of the frames it stored
 // and the longest the frame queue grew.
@@ -56,6 +61,9 @@ public:
     // Start of the first stored frame's exposure to the end of the last one's;
     // a recording that stored nothing spans from its start to endUtcMs.
     void Fill(CaptureLogRecord& record, std::int64_t endUtcMs) const;
+    // Milliseconds from the start of the first stored frame's exposure to the
+    // end of the last one's; nothing before a frame is stored.
+    std::optional<std::int64_t> FramesSpanMs(int exposureMs) const;
 
 private:
     std::int64_t startUtcMs_ = 0;

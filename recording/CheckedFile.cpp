@@ -10,6 +10,23 @@
 
 namespace orbicap {
 
+namespace {
+
+int OpenRetrying(const std::string& path, int flags) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags, 0644);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool IsCharacterDevice(const std::string& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+} // namespace
+
 CheckedFile::~CheckedFile() {
     if (fd_ >= 0) {
         ::close(fd_);
@@ -24,6 +41,7 @@ void CheckedFile::Restart(const std::string& path) {
     path_ = path;
     error_.clear();
     failed_ = false;
+    nameTaken_ = false;
     created_ = false;
     flushed_ = 0;
     pending_ = 0;
@@ -31,17 +49,22 @@ void CheckedFile::Restart(const std::string& path) {
 
 bool CheckedFile::Create(const std::string& path) {
     Restart(path);
-    // A new file may be removed again by Discard; one that was there before
-    // (a device such as /dev/full, a file the user named) never is.
-    do {
-        fd_ = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
-    } while (fd_ < 0 && errno == EINTR);
+    // The name is taken only by an exclusive create that follows no link: two
+    // recordings can never share a file, and a link planted under the next
+    // name never sends the frames elsewhere.
+    fd_ = OpenRetrying(path, O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY | O_CLOEXEC);
+    int error = errno;
     created_ = fd_ >= 0;
-    while (fd_ < 0 && (errno == EEXIST || errno == EINTR)) {
-        fd_ = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd_ < 0 && error == EEXIST && IsCharacterDevice(path)) {
+        // A device named on purpose (/dev/null for a dry run) is written to,
+        // never emptied or removed. No recording can make one, so no race
+        // between two recordings ends here.
+        fd_ = OpenRetrying(path, O_NOFOLLOW | O_WRONLY | O_CLOEXEC);
+        error = errno;
     }
     if (fd_ < 0) {
-        return FailErrno("create", errno);
+        nameTaken_ = error == EEXIST;
+        return FailErrno("create", error);
     }
     return true;
 }
@@ -190,6 +213,12 @@ bool CheckedFile::Fail(const char* action, const std::string& reason) {
         error_ = std::string("Cannot ") + action + " " + path_ + ": " + reason;
     }
     return false;
+}
+
+Status CheckedFile::Outcome() const {
+    if (!failed_)
+        return Status();
+    return nameTaken_ ? Status::NameTaken(error_) : Status::Failure(error_);
 }
 
 bool CheckedFile::Refuse(const std::string& path, const std::string& reason) {

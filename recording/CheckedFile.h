@@ -28,8 +28,11 @@ public:
     CheckedFile(const CheckedFile&) = delete;
     CheckedFile& operator=(const CheckedFile&) = delete;
 
-    // Creates or empties the file (mode 0644 before umask) and clears any
-    // earlier error. A file still open is closed first.
+    // Creates a new file (mode 0644 before umask) and clears any earlier
+    // error. A file still open is closed first. A name that exists already
+    // (a file, a link, even a dangling one) is never opened: the call fails
+    // and Outcome() says the name is taken. Only an existing character
+    // device (/dev/null) is opened as it is.
     bool Create(const std::string& path);
     // Appends n bytes at the write position.
     bool Write(const void* data, std::size_t n);
@@ -58,7 +61,7 @@ public:
     bool Failed() const { return failed_; }
     const std::string& ErrorText() const { return error_; }
     // The file's state as a writer reports it: the first failure since Create.
-    Status Outcome() const { return failed_ ? Status::Failure(error_) : Status(); }
+    Status Outcome() const;
     const std::string& Path() const { return path_; }
     // Bytes written sequentially so far, gathered ones included.
     std::uint64_t Position() const { return flushed_ + pending_; }
@@ -73,7 +76,8 @@ private:
 
     int fd_ = -1;
     bool failed_ = false;
-    bool created_ = false; // this object made the file, so Discard may remove it
+    bool nameTaken_ = false; // Create found the name taken
+    bool created_ = false;   // this object made the file, so Discard may remove it
     std::string path_;
     std::string error_;
     std::uint64_t flushed_ = 0;

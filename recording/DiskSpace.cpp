@@ -3,7 +3,11 @@
 #include "avi/AviLayer.h"
 #include "recording/RecordFormat.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace orbicap {
 
@@ -81,6 +85,20 @@ QString DiskSpaceText(std::uint64_t freeBytes, std::optional<double> secondsLeft
                               : QStringLiteral(", %1 min").arg(minutes, 0, 'f', 0);
     }
     return text;
+}
+
+Status FolderTakesFiles(const std::string& folder) {
+    const std::string refused = "The folder " + folder + " cannot be written: ";
+    struct statvfs fs {};
+    if (::statvfs(folder.c_str(), &fs) != 0)
+        return Status();
+    if (::access(folder.c_str(), W_OK) != 0)
+        return Status::Failure(refused + std::strerror(errno) + ".");
+    if ((fs.f_flag & ST_RDONLY) != 0)
+        return Status::Failure(refused + std::strerror(EROFS) + ".");
+    if (fs.f_blocks == 0)
+        return Status::Failure(refused + "its file system stores no files.");
+    return Status();
 }
 
 Status DiskRoomForFirstFrame(const std::string& folder, std::optional<std::uint64_t> freeBytes,

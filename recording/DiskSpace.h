@@ -33,6 +33,11 @@ QString DiskSpaceText(std::uint64_t freeBytes, std::optional<double> secondsLeft
 // Fails, with the refusal in words, when the folder cannot hold the first
 // frame; succeeds when it can or when its free space is unknown (the open
 // then says what is wrong).
+// Why no recording can go into folder: it cannot be written (no permission,
+// a read-only file system), or its file system stores nothing (/proc, /sys).
+// A folder that cannot be asked is left to the create, which names the cause.
+Status FolderTakesFiles(const std::string& folder);
+
 Status DiskRoomForFirstFrame(const std::string& folder, std::optional<std::uint64_t> freeBytes,
                              std::uint64_t neededBytes);
 

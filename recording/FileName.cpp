@@ -52,8 +52,9 @@ std::string Pad5(int n) {
 }
 
 bool FileExists(const std::string& path) {
+    // lstat: a link takes its name even when it points nowhere.
     struct stat info;
-    return ::stat(path.c_str(), &info) == 0;
+    return ::lstat(path.c_str(), &info) == 0;
 }
 
 std::string RecordingFileName(std::string_view captureFileName, int n, std::string_view ext) {
@@ -79,9 +80,9 @@ bool AviPartsExist(std::string_view name) {
     return false;
 }
 
-int NextRecordingNumber(std::string_view name) {
+int NextRecordingNumber(std::string_view name, int from) {
     const SplitName split = SplitExtension(name);
-    int n = 0;
+    int n = from;
     for (;;) {
         const std::string candidate = RecordingFileName(split.Base, n, split.Ext);
         if (!FileExists(candidate) && !AviPartsExist(candidate)) {

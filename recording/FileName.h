@@ -15,9 +15,15 @@ namespace orbicap {
 // system (FAT, exFAT) that test is itself case-insensitive, so a file in
 // other letter cases blocks its number too and nothing is overwritten.
 
+// How often a create may find its name taken before the recording gives up:
+// far more programs than ever record into one folder at once, yet a bound,
+// so that a folder that refuses every name cannot hold a start for ever.
+inline constexpr int kNameTakenRetries = 1000;
+
 // n in decimal with leading zeros up to 5 digits; 6 or more digits in full.
 std::string Pad5(int n);
 
+// Whether anything has the name: a file, a folder, a link (dangling or not).
 bool FileExists(const std::string& path);
 
 // captureFileName + "_" + Pad5(n) + ext, e.g. ext ".SER".
@@ -31,13 +37,17 @@ std::string AviPartFileName(std::string_view recordingFileName, int part);
 bool AviPartsExist(std::string_view name);
 
 // Number for a new SER or AVI recording; name is the capture file name plus
-// ".SER" or ".AVI". Searched from 0 every time, so gaps are reused. A SER
-// number is never one that an AVI recording's parts carry.
-int NextRecordingNumber(std::string_view name);
+// ".SER" or ".AVI". Searched from `from` (0 for a new recording, so gaps are
+// reused). A SER number is never one that an AVI recording's parts carry.
+// The answer is only a candidate: another program may take the name before
+// it is created, so the create decides (exclusively) and a taken name moves
+// on to the next number.
+int NextRecordingNumber(std::string_view name, int from = 0);
 
 // Next per-frame file name; name is the capture file name plus ".FIT" or
 // ".BMP". frameFileNumber is the counter FIT and BMP share: it starts the
-// search and is left at the number returned.
+// search and is left at the number returned. As with recordings, the create
+// has the last word.
 std::string NextFrameFileName(std::string_view name, int& frameFileNumber);
 
 // Joins a folder and a name with exactly one "/" ("/" + "A" gives "/A").

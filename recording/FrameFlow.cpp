@@ -9,8 +9,7 @@ namespace orbicap {
 
 FrameFlow::FrameFlow(FrameQueue& queue, TVideoCapture& capture, TAVIExport& recorder,
                      BufferCopyFn bufferCopy, const TickSource& ticks)
-    : Intake(ticks, bufferCopy, *this), queue_(queue), capture_(capture), recorder_(recorder),
-      ticks_(ticks) {}
+    : Intake(ticks, bufferCopy, *this), queue_(queue), capture_(capture), recorder_(recorder) {}
 
 bool FrameFlow::event(QEvent* e) {
     TakeOver(e); // frame messages come from the capture thread
@@ -40,7 +39,6 @@ bool FrameFlow::event(QEvent* e) {
 
 void FrameFlow::FrameReady() {
     ++FramesAnnounced;
-    LastFrameTick = ticks_.Now();
     ImageLst* newest = queue_.FrameQueueTail();
     if (!newest) {
         // A start emptied the queue while this announcement was on its way.

@@ -37,7 +37,6 @@ public:
     // Frames announced so far, and announcements that found no frame.
     std::uint64_t FramesAnnounced = 0;
     std::uint64_t EmptyAnnouncements = 0;
-    Tick LastFrameTick = 0;
 
     bool event(QEvent* e) override;
 
@@ -53,7 +52,6 @@ private:
     FrameQueue& queue_;
     TVideoCapture& capture_;
     TAVIExport& recorder_;
-    const TickSource& ticks_;
 };
 
 } // namespace orbicap

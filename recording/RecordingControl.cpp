@@ -49,32 +49,43 @@ void RecordingControl::EmptyQueue() {
         queue_.DropOldestFrame();
 }
 
-void RecordingControl::CheckCameraStall(Tick lastFrameTick) {
+void RecordingControl::CheckCameraStall() {
+    const Tick now = ticks_.Now();
+    const bool pausedMeanwhile = TickAfter(now, lastStallCheck_ + kPausedCheckGapMs);
+    lastStallCheck_ = now;
     if (!recorder_.IsRecording())
         return;
-    const Tick since =
-        TickAfter(lastFrameTick, recorder_.StartTick) ? lastFrameTick : recorder_.StartTick;
-    if (!TickAfter(ticks_.Now(), since + static_cast<Tick>(exposureMs_) + kStallMarginMs))
+    if (pausedMeanwhile)
+        resumedTick_ = now;
+    Tick since = recorder_.StartTick;
+    for (const Tick t : {capture_.CameraAliveTick.load(), resumedTick_})
+        if (TickAfter(t, since))
+            since = t;
+    if (!TickAfter(now, since + static_cast<Tick>(exposureMs_) + kStallMarginMs))
         return;
-    recorder_.Abort("The camera stopped delivering frames, so the recording was ended. " +
-                    std::to_string(recorder_.StoredFrames) + " frames were stored.");
+    recorder_.Abort([this] {
+        return "The camera stopped delivering frames, so the recording was ended. " +
+               std::to_string(recorder_.StoredFrames) + " frames were stored.";
+    });
 }
 
 void RecordingControl::CaptureStopped(const std::string& reason) {
     const std::string message = "The capture stopped: " + reason;
     // Every queued frame was finished before the failure; keep them.
-    while (recorder_.IsRecording() && queue_.FrameQueueHead())
-        recorder_.RecordStep();
-    if (recorder_.IsRecording())
-        recorder_.Abort(message + ". The recording was ended; " +
-                        std::to_string(recorder_.StoredFrames) + " frames were stored.");
-    else
+    const bool ended = recorder_.IsRecording() && recorder_.Abort([&] {
+        return message + ". The recording was ended; " + std::to_string(recorder_.StoredFrames) +
+               " frames were stored.";
+    });
+    if (!ended)
         view_.ReportError(QString::fromStdString(message));
 }
 
 void RecordingControl::Begin(int exposureMs) {
     exposureMs_ = exposureMs;
     recorder_.Gain = capture_.Gain;
+    // The capture thread keeps the queue within the budget until the end.
+    capture_.QueueLimitReached = false;
+    capture_.QueueBytesLimit = recorder_.QueueBudgetBytes;
     capture_.Recording = true;
     recorder_.StartTick = ticks_.Now();
     recorder_.StoredFrames = 0;
@@ -99,14 +110,22 @@ Status RecordingControl::StartVideo(const QString& captureFileName, int exposure
                                               capture_.TenBitMode);
         room.Failed())
         return room;
-    const int number = NextRecordingNumber(base + ext);
-    const std::string fileName = base + "_" + Pad5(number) + ext;
     if (EndMeasurement)
         EndMeasurement();
     recorder_.ExposureMs = exposureMs;
-    if (const Status opened = recorder_.StartRecording(fileName, capture_.CaptureWidth,
-                                                       capture_.CaptureHeight, capture_.TenBitMode);
-        opened.Failed())
+    // The number is only a candidate until the file is created: a number
+    // another recording took meanwhile moves this one on to the next.
+    std::string fileName;
+    Status opened;
+    for (int number = NextRecordingNumber(base + ext), tries = 0;; ++tries) {
+        fileName = orbicap::RecordingFileName(base, number, ext);
+        opened = recorder_.StartRecording(fileName, capture_.CaptureWidth, capture_.CaptureHeight,
+                                          capture_.TenBitMode);
+        if (!opened.IsNameTaken() || tries == kNameTakenRetries)
+            break;
+        number = NextRecordingNumber(base + ext, number + 1);
+    }
+    if (opened.Failed())
         return Status::Failure(opened.Message().empty()
                                    ? std::string(kOpenError)
                                    : std::string(kOpenError) + "\n" + opened.Message());

@@ -43,11 +43,18 @@ public:
     // Ends the current exposure; the recording ends at the next frame.
     void Cancel();
 
-    // Ends the recording with a message when the camera has delivered no frame
-    // for the exposure plus kStallMarginMs (the last frame, or the start).
-    // The window and the headless recorder call it from a timer.
-    void CheckCameraStall(Tick lastFrameTick);
+    // Ends the recording with a message when the camera has completed no
+    // exposure for the exposure plus kStallMarginMs (since its last one, the
+    // start, or the program's return from a pause), after storing every
+    // frame it delivered. The window and the headless recorder call it from
+    // a timer. Only the camera's own record counts: a window thread that was
+    // slow to take the frames is not a stalled camera.
+    void CheckCameraStall();
     static constexpr Tick kStallMarginMs = 5000;
+    // Checks further apart than this mean the whole program stood still
+    // (stopped with Ctrl+Z, a frozen desktop, a suspended machine); the
+    // camera's silence is then timed again from the return.
+    static constexpr Tick kPausedCheckGapMs = 2500;
 
     // The capture thread ended on an error: the frames it queued are stored,
     // a running recording is closed, and the user is told why.
@@ -71,6 +78,8 @@ private:
     const TickSource& ticks_;
     QString recordingFileName_;
     int exposureMs_ = 100;
+    Tick lastStallCheck_ = 0;
+    Tick resumedTick_ = 0;
 };
 
 } // namespace orbicap

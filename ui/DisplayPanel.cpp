@@ -55,8 +55,7 @@ void DisplayPanel::Timer1Timer() {
         capture.FpsCount = 0;
         capture.FpsStart = ctx_.Ticks.Now();
     }
-    if (ctx_.Flow)
-        ctx_.Control.CheckCameraStall(ctx_.Flow->LastFrameTick);
+    ctx_.Control.CheckCameraStall();
 }
 
 void DisplayPanel::_BLACKChange() {

@@ -198,8 +198,9 @@ void ExposureEngine::DeliverLocked(const Job& job) {
             static_cast<std::size_t>(job.programmed.BytesPerSample());
         const std::size_t samples = frame.size() / bytesPerSample;
         auto* bytes = static_cast<std::uint8_t*>(job.block);
+        const std::uint64_t stamp = knobs_.stampFrom + delivered_;
         for (std::size_t i = 0; i < std::min<std::size_t>(4, samples); ++i) {
-            bytes[i * bytesPerSample] = static_cast<std::uint8_t>(delivered_ >> (8 * i));
+            bytes[i * bytesPerSample] = static_cast<std::uint8_t>(stamp >> (8 * i));
             if (bytesPerSample == 2)
                 bytes[i * bytesPerSample + 1] = 0;
         }

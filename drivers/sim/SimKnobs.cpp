@@ -53,6 +53,8 @@ SimKnobs ReadSimKnobs() {
     if (auto seed = NumberOf("ORBICAP_SIM_SEED"))
         knobs.seed = *seed;
     knobs.stamp = FlagSet("ORBICAP_SIM_STAMP");
+    if (auto from = NumberOf("ORBICAP_SIM_STAMP_FROM"); from && *from <= 0xFFFFFFFFu)
+        knobs.stampFrom = static_cast<std::uint32_t>(*from);
     knobs.stallAfter = NumberOf("ORBICAP_SIM_STALL_AFTER");
     knobs.unpaced = FlagSet("ORBICAP_SIM_UNPACED");
     knobs.idlePriority = FlagSet("ORBICAP_SIM_IDLE");

@@ -15,9 +15,12 @@ struct SimKnobs {
     bool noCamera = false;                // ORBICAP_SIM_NO_CAMERA=1
     SimModel model = SimModel::Qhy5vMono; // ORBICAP_SIM_MODEL
     // An unknown name falls back to the planet, the scene every user expects.
-    SceneKind scene = SceneKind::Planet;     // ORBICAP_SIM_SCENE: planet, star, sun
-    std::uint64_t seed = 0x5EED0F0B1CA9ULL;  // ORBICAP_SIM_SEED
-    bool stamp = false;                      // ORBICAP_SIM_STAMP=1
+    SceneKind scene = SceneKind::Planet;    // ORBICAP_SIM_SCENE: planet, star, sun
+    std::uint64_t seed = 0x5EED0F0B1CA9ULL; // ORBICAP_SIM_SEED
+    bool stamp = false;                     // ORBICAP_SIM_STAMP=1
+    // The first frame's stamp, so that the frames of several simulated
+    // cameras (several programs) can be told apart.
+    std::uint32_t stampFrom = 0;             // ORBICAP_SIM_STAMP_FROM=N
     std::optional<std::uint64_t> stallAfter; // ORBICAP_SIM_STALL_AFTER=N
     bool unpaced = false;                    // ORBICAP_SIM_UNPACED=1
     // A camera makes its frames on its own hardware; at idle priority the

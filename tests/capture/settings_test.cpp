@@ -4,6 +4,10 @@
 
 #include <QSettings>
 
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+
 namespace orbicap {
 namespace {
 
@@ -88,6 +92,37 @@ TEST_F(SettingsTest, EmptyNameWritesNothing) {
     store.WriteSetting("", "x");
     QSettings raw(QSettings::NativeFormat, QSettings::UserScope, Org());
     EXPECT_TRUE(raw.allKeys().isEmpty());
+}
+
+TEST_F(SettingsTest, AStoredNameWithControlCharactersReadsAsNone) {
+    for (const char* name :
+         {"/data/ca\001p", "/data/cap\033[31m", "/data/\ncap", "/data/cap\x7f"}) {
+        Store("FILENAME", name);
+        EXPECT_TRUE(ReadStartupSettings(SettingsStore(Org())).FileName.isEmpty()) << name;
+    }
+    Store("FILENAME", "/data/Jupiter 2026-12-13");
+    EXPECT_EQ(ReadStartupSettings(SettingsStore(Org())).FileName, "/data/Jupiter 2026-12-13");
+}
+
+// A settings file that is not a regular file reads as absent and is never
+// written; a FIFO would otherwise hold the program at its start for ever.
+TEST_F(SettingsTest, ASettingsFileThatIsNotARegularFileIsIgnored) {
+    const SettingsStore store(Org());
+    const QByteArray path = store.FilePath().toLocal8Bit();
+    for (const char* kind : {"fifo", "folder"}) {
+        ASSERT_EQ(kind == std::string("fifo") ? ::mkfifo(path.constData(), 0600)
+                                              : ::mkdir(path.constData(), 0700),
+                  0)
+            << kind;
+        EXPECT_EQ(ReadStartupSettings(store).ExpoLength, 100) << kind;
+        WriteExitSettings(store, {"5000", "20", "/data/obs/CAPTURE", "55"});
+        struct stat info;
+        ASSERT_EQ(::lstat(path.constData(), &info), 0);
+        EXPECT_EQ(kind == std::string("fifo") ? S_ISFIFO(info.st_mode) : S_ISDIR(info.st_mode),
+                  true)
+            << kind;
+        ::remove(path.constData());
+    }
 }
 
 TEST_F(SettingsTest, KeyboardLayoutLivesInItsOwnStore) {

@@ -200,6 +200,35 @@ TEST_F(CaptureTest, FramesAheadLimitHoldsTheCameraBack) {
         ASSERT_EQ(receiver.Frames[i].Stamp, receiver.Frames[i - 1].Stamp + 1) << i;
 }
 
+// A recording's memory budget: the camera stops before the queue's memory
+// would pass it, stays held back once it did (even as frames are taken),
+// and goes on where it stopped when the flag is cleared.
+TEST_F(CaptureTest, QueueBytesLimitHoldsTheCameraUntilCleared) {
+    test::SimKnobs knobs;
+    knobs.Unpaced = true;
+    const std::size_t frame = NewFrame(752, 480, "", false)->Footprint();
+    capture.QueueBytesLimit = 5 * frame + frame / 2;
+    Start(knobs, 1);
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (!capture.QueueLimitReached && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(capture.QueueLimitReached);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(queue.Length(), 5u);
+    EXPECT_LE(queue.Footprint(), capture.QueueBytesLimit.load());
+    ASSERT_TRUE(FrameReceiver::RunUntil([&] { return queue.Length() == 0; }, 10000));
+    const std::size_t taken = receiver.Frames.size();
+    FrameReceiver::RunUntil([] { return false; }, 300);
+    EXPECT_EQ(receiver.Frames.size(), taken); // still held back
+    capture.QueueLimitReached = false;
+    capture.QueueBytesLimit = 0;
+    ASSERT_TRUE(
+        FrameReceiver::RunUntil([&] { return receiver.Frames.size() >= taken + 20; }, 10000));
+    capture.Stop();
+    for (std::size_t i = 1; i < receiver.Frames.size(); ++i)
+        ASSERT_EQ(receiver.Frames[i].Stamp, receiver.Frames[i - 1].Stamp + 1) << i;
+}
+
 TEST_F(CaptureTest, RecordingFreezesTheCameraSettings) {
     Start({}, 5);
     ASSERT_TRUE(FrameReceiver::RunUntil([&] { return receiver.Frames.size() >= 3; }, 10000));

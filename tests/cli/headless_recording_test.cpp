@@ -91,14 +91,13 @@ TEST_F(HeadlessRecording, SecondsAndTenBitAndSubframe) {
     EXPECT_EQ(ser.Size, 178u + ser.FrameCount * (180480u + 8u));
 }
 
-TEST_F(HeadlessRecording, ZeroSecondsStoresNothingButAWellFormedFile) {
+// Zero seconds would record nothing and leave an empty file: refused like
+// any other value out of range.
+TEST_F(HeadlessRecording, ZeroSecondsIsRefusedAndWritesNothing) {
     const ProcessRun r = Record({"--out", Base(), "--seconds", "0"});
-    ASSERT_EQ(r.Exit, 0) << r.Err.toStdString();
-    const test::SerFile ser((Base() + "_00000.SER").toStdString());
-    EXPECT_TRUE(ser.Ok);
-    EXPECT_EQ(ser.FrameCount, 0);
-    EXPECT_EQ(ser.Size, 178u);
-    EXPECT_TRUE(r.Out.contains("FPS: 0.0 Frames: 0"));
+    EXPECT_EQ(r.Exit, 2) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains("--seconds takes a number from 1 to 99999")) << r.Err.toStdString();
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
 // Starts orbicap-record and collects its standard error until it says text
@@ -216,6 +215,11 @@ TEST_F(HeadlessRecording, UnwritableFolderFailsTheStart) {
     const ProcessRun r = Record({"--out", dir.path() + "/file/CAPTURE", "--frames", "3"});
     EXPECT_EQ(r.Exit, 1);
     EXPECT_TRUE(r.Err.contains("Error opening AVI/SER file")) << r.Err.toStdString();
+    // A folder whose file system stores nothing is named as such, not as full.
+    const ProcessRun proc = Record({"--out", "/proc/a", "--frames", "3"});
+    EXPECT_EQ(proc.Exit, 1);
+    EXPECT_TRUE(proc.Err.contains("The folder /proc cannot be written")) << proc.Err.toStdString();
+    EXPECT_FALSE(proc.Err.contains("free space")) << proc.Err.toStdString();
 }
 
 TEST_F(HeadlessRecording, FullDiskEndsWithAMessageAndAWellFormedFile) {

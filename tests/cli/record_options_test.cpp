@@ -58,6 +58,7 @@ TEST(RecordOptions, RefusesBadArguments) {
         {"--out", "A/B", "--queue-limit", "0"},
         {"--out", "A/B", "--queue-limit", "many"},
         {"--out", "A/B", "--frames-ahead", "0"},
+        {"--out", "A/B", "--seconds", "0"},
     };
     for (const QStringList& args : bad) {
         const ParseResult r = ParseRecordOptions(args);

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -41,6 +42,10 @@ enum class Fault {
     StallAtStart,     // the camera never delivers a frame
     StallAfterFrames, // the camera stops after 30 frames
     QueueBudget,      // the unpaced camera outruns the disk past --queue-limit 1
+    SlowWrite,        // one write of the recording blocks for 30 s (a disk spinning up)
+    QueueMemory,      // a write blocks 12 s while the unpaced camera fills --queue-limit 64
+    Paused,           // the whole program is stopped for 7 s (Ctrl+Z), then goes on
+    LinkAtNextName,   // a dangling link holds the name the recording would take
 };
 
 struct Case {
@@ -51,6 +56,7 @@ struct Case {
     int exit = 0;           // -1: killed
     const char* message;    // expected in stderr; empty: nothing in particular
     bool framesKept = true; // frames stored before the fault must be readable
+    int frames = 0;         // --frames; 0 records until the fault ends it
 };
 
 // What a recording left in its folder, read back by the real readers.
@@ -260,36 +266,60 @@ TEST_P(FaultTable, EndsWithAWellFormedFileAndAMessage) {
     env.insert("ORBICAP_SIM_MODEL", "qhy5v");
     env.remove("ORBICAP_SIM_NO_CAMERA");
     env.remove("ORBICAP_SIM_STALL_AFTER");
-    env.insert("ORBICAP_SIM_UNPACED", c.fault == Fault::QueueBudget ? "1" : "0");
+    env.insert("ORBICAP_SIM_UNPACED",
+               c.fault == Fault::QueueBudget || c.fault == Fault::QueueMemory ? "1" : "0");
     if (c.fault == Fault::StallAtStart)
         env.insert("ORBICAP_SIM_STALL_AFTER", "0");
     if (c.fault == Fault::StallAfterFrames)
         env.insert("ORBICAP_SIM_STALL_AFTER", "30");
+    const QString ext = QString(c.format).toUpper();
+    const QString elsewhere = tmp.path() + "/elsewhere/target." + ext;
+    // The name of the first file a recording numbered n makes.
+    const auto firstFile = [&](const char* n) {
+        return QStringLiteral("CAPTURE_") + n + (ext == "AVI" ? "-PART1.AVI" : "." + ext);
+    };
+    if (c.fault == Fault::LinkAtNextName) {
+        ASSERT_TRUE(QFile::link(elsewhere, Folder() + "/" + firstFile("00000")));
+    }
 
-    QStringList args{"--out",      Folder() + "/CAPTURE",
-                     "--format",   c.format,
-                     "--frames",   "0",
-                     "--exposure", c.fault == Fault::Signal && c.signal == SIGKILL ? "20" : "5"};
+    const bool slowCamera = (c.fault == Fault::Signal && c.signal == SIGKILL) ||
+                            c.fault == Fault::SlowWrite || c.fault == Fault::Paused;
+    QStringList args{"--out",    Folder() + "/CAPTURE",     "--format",   c.format,
+                     "--frames", QString::number(c.frames), "--exposure", slowCamera ? "20" : "5"};
     if (c.fault == Fault::QueueBudget)
         args << "--queue-limit"
              << "1"; // about three frames waiting
+    if (c.fault == Fault::QueueMemory)
+        args << "--queue-limit"
+             << "64"
+             << "--stats";
     QString limit;
     if (c.fault == Fault::FileSizeLimit)
         limit = "ulimit -f 3000; ";
     if (c.fault == Fault::NoRoomAtStart && !fullTmpfs)
         limit = "ulimit -f 0; ";
+    // A real slow disk: the tracer holds the recording's 20th write for 30 s.
+    QString tracer;
+    if (c.fault == Fault::SlowWrite || c.fault == Fault::QueueMemory) {
+        const QString strace = QStandardPaths::findExecutable("strace");
+        if (strace.isEmpty())
+            GTEST_SKIP() << "strace is not installed";
+        tracer = strace + " -f -qq -o /dev/null --seccomp-bpf -e trace=writev " +
+                 (c.fault == Fault::SlowWrite ? "-e inject=writev:delay_enter=30s:when=20 "
+                                              : "-e inject=writev:delay_enter=12s:when=5 ");
+    }
     QStringList quoted;
     for (const QString& a : args)
         quoted << "'" + a + "'";
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start("/bin/sh",
-            {"-c", limit + "exec '" ORBICAP_BIN_DIR "/orbicap-record' " + quoted.join(' ')});
+    p.start("/bin/sh", {"-c", limit + "exec " + tracer + "'" ORBICAP_BIN_DIR "/orbicap-record' " +
+                                  quoted.join(' ')});
     ASSERT_TRUE(p.waitForStarted());
 
     const bool injectMidway = c.fault == Fault::Signal || c.fault == Fault::FolderMoved ||
                               c.fault == Fault::FolderDeleted || c.fault == Fault::FileDeleted ||
-                              c.fault == Fault::FolderReadOnly;
+                              c.fault == Fault::FolderReadOnly || c.fault == Fault::Paused;
     QString readFrom = Folder();
     if (injectMidway) {
         // Some frames first, then the fault.
@@ -302,6 +332,11 @@ TEST_P(FaultTable, EndsWithAWellFormedFileAndAMessage) {
         switch (c.fault) {
         case Fault::Signal:
             ::kill(pid_t(p.processId()), c.signal);
+            break;
+        case Fault::Paused:
+            ::kill(pid_t(p.processId()), SIGSTOP);
+            QThread::msleep(7000);
+            ::kill(pid_t(p.processId()), SIGCONT);
             break;
         case Fault::FolderMoved:
             readFrom = tmp.path() + "/moved";
@@ -340,8 +375,8 @@ TEST_P(FaultTable, EndsWithAWellFormedFileAndAMessage) {
             ::kill(pid_t(p.processId()), SIGINT);
         }
     }
-    ASSERT_TRUE(p.waitForFinished(30000))
-        << "no end within 30 s: " << p.readAllStandardError().toStdString();
+    ASSERT_TRUE(p.waitForFinished(c.fault == Fault::SlowWrite ? 90000 : 30000))
+        << "no end in time: " << p.readAllStandardError().toStdString();
     const int exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
     const QString err = QString::fromLocal8Bit(p.readAllStandardError());
@@ -382,6 +417,27 @@ TEST_P(FaultTable, EndsWithAWellFormedFileAndAMessage) {
     }
     if (c.fault == Fault::StallAfterFrames) {
         EXPECT_LE(s.FramesInFile, 30);
+    }
+    if (c.frames > 0 && c.exit == 0) {
+        EXPECT_EQ(s.FramesInFile, c.frames);
+    }
+    if (c.fault == Fault::QueueMemory) {
+        // The queue's budget bounds what the program really holds: within the
+        // limit plus its size before the recording, and a tenth more.
+        const QRegularExpressionMatch m =
+            QRegularExpression(R"(Memory: idle (\d+) peak (\d+))").match(out);
+        ASSERT_TRUE(m.hasMatch());
+        const double idle = m.captured(1).toDouble(), peak = m.captured(2).toDouble();
+        EXPECT_LE(peak, 1.1 * (idle + 64.0 * (1 << 20))) << "idle " << idle << " peak " << peak;
+    }
+    if (c.fault == Fault::LinkAtNextName) {
+        // The link was passed over, not followed: nothing was made where it
+        // points, it still points there, and the recording took the next number.
+        EXPECT_FALSE(QFileInfo::exists(elsewhere));
+        EXPECT_EQ(QFileInfo(Folder() + "/" + firstFile("00000")).symLinkTarget(), elsewhere);
+        ASSERT_FALSE(s.Files.isEmpty());
+        EXPECT_EQ(s.Files.first(), firstFile("00001"));
+        EXPECT_FALSE(s.Files.contains(firstFile("00000")));
     }
 }
 
@@ -430,6 +486,15 @@ const Case kCases[] = {
      "The camera stopped delivering frames"},
     {"QueueBudgetSer", "ser", Fault::QueueBudget, 0, 1, "queue limit of 1 MB"},
     {"QueueBudgetAvi", "avi", Fault::QueueBudget, 0, 1, "queue limit of 1 MB"},
+    {"QueueMemorySer", "ser", Fault::QueueMemory, 0, 1, "queue limit of 64 MB"},
+    {"SlowWriteSer", "ser", Fault::SlowWrite, 0, 0, "", true, 60},
+    {"SlowWriteFit", "fit", Fault::SlowWrite, 0, 0, "", true, 60},
+    {"PausedSer", "ser", Fault::Paused, 0, 0, "", true, 60},
+    {"PausedAvi", "avi", Fault::Paused, 0, 0, "", true, 60},
+    {"LinkAtNextNameSer", "ser", Fault::LinkAtNextName, 0, 0, "", true, 10},
+    {"LinkAtNextNameAvi", "avi", Fault::LinkAtNextName, 0, 0, "", true, 10},
+    {"LinkAtNextNameFit", "fit", Fault::LinkAtNextName, 0, 0, "", true, 10},
+    {"LinkAtNextNameBmp", "bmp", Fault::LinkAtNextName, 0, 0, "", true, 10},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTable, ::testing::ValuesIn(kCases),

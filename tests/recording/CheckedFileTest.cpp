@@ -106,3 +106,52 @@ TEST(CheckedFile, CreateInAMissingFolderFailsWithTheReasonAndDiscardLeavesNothin
 
 } // namespace
 } // namespace orbicap
+
+namespace orbicap {
+namespace {
+
+// A name is taken only by an exclusive create that follows no link: whatever
+// already has the name (another recording's file, a link planted there,
+// dangling or not) is left exactly as it was, and the failure says the name
+// is taken so that the caller moves on. A device named on purpose is written.
+TEST(CheckedFile, NeverOpensANameThatIsTaken) {
+    test::TempFolder folder;
+    const std::string taken = folder.File("A_00000.SER");
+    const std::string target = folder.File("target.SER");
+    const std::string dangling = folder.File("A_00001.SER");
+    const std::string linked = folder.File("A_00002.SER");
+    {
+        CheckedFile other;
+        ASSERT_TRUE(other.Create(taken));
+        ASSERT_TRUE(other.Write("theirs", 6));
+        ASSERT_TRUE(other.Close());
+        ASSERT_TRUE(other.Create(target));
+        ASSERT_TRUE(other.Write("target", 6));
+        ASSERT_TRUE(other.Close());
+    }
+    ASSERT_EQ(::symlink(folder.File("elsewhere/gone.SER").c_str(), dangling.c_str()), 0);
+    ASSERT_EQ(::symlink(target.c_str(), linked.c_str()), 0);
+
+    for (const std::string& name : {taken, dangling, linked}) {
+        CheckedFile file;
+        EXPECT_FALSE(file.Create(name)) << name;
+        const Status outcome = file.Outcome();
+        EXPECT_TRUE(outcome.IsNameTaken()) << name;
+        EXPECT_NE(outcome.Message().find(name), std::string::npos) << outcome.Message();
+        file.Discard(); // must not remove what it did not make
+    }
+    EXPECT_EQ(ReadFileBytes(taken), (std::vector<std::uint8_t>{'t', 'h', 'e', 'i', 'r', 's'}));
+    EXPECT_EQ(ReadFileBytes(target), (std::vector<std::uint8_t>{'t', 'a', 'r', 'g', 'e', 't'}));
+    struct stat info;
+    EXPECT_NE(::stat(folder.File("elsewhere").c_str(), &info), 0);
+    EXPECT_EQ(::lstat(dangling.c_str(), &info), 0);
+
+    CheckedFile device;
+    EXPECT_TRUE(device.Create("/dev/null"));
+    EXPECT_TRUE(device.Write("x", 1));
+    EXPECT_TRUE(device.Close());
+    EXPECT_FALSE(device.Outcome().IsNameTaken());
+}
+
+} // namespace
+} // namespace orbicap

@@ -1,5 +1,6 @@
 // The recorder's steps and the recording commands, driven step by step with
 // a manual clock and frames put into the queue by hand.
+#include "platform/SystemInfo.h"
 #include "recording/AVIExport.h"
 #include "recording/RecordingControl.h"
 #include "tests/recording/RecorderRig.h"
@@ -103,17 +104,33 @@ TEST_F(RecorderTest, AnEmptyQueueDoesNotCountAgainstTheLimit) {
     EXPECT_FALSE(recorder.IsRecording());
 }
 
-TEST_F(RecorderTest, ReportFiguresOfTenFramesInTwoSeconds) {
-    ASSERT_TRUE(test::Succeeded(StartSer("10")));
-    for (int i = 0; i < 10; ++i) {
+// The report follows the frames' own times: ten 200 ms exposures back to
+// back last 2.0 s, however long the program took to store them.
+TEST_F(RecorderTest, ReportFiguresComeFromTheFramesOwnTimes) {
+    struct Run {
+        Tick stepMs; // clock time between two steps
+        const char* seconds;
+        const char* rate;
+    };
+    for (const Run run : {Run{200, "2.0", "5.0"}, Run{0, "2.0", "5.0"}, Run{900, "2.0", "5.0"}}) {
+        control.SetRecordFormat(kFormatSER);
+        capture.CaptureWidth = 8;
+        capture.CaptureHeight = 4;
+        ASSERT_TRUE(test::Succeeded(control.StartVideo(Name(), 200, {"10", false})));
+        const double start = NowAsDayCount();
+        for (int i = 0; i < 10; ++i) {
+            Queue(1);
+            queue.FrameQueueTail()->TimeStamp = start + i * 200.0 / 86'400'000.0;
+            clock.Advance(run.stepMs);
+            recorder.RecordStep();
+        }
         Queue(1);
-        clock.Advance(200);
         recorder.RecordStep();
+        ASSERT_FALSE(recorder.IsRecording());
+        EXPECT_EQ(QString::asprintf("%3.1f", view.Seconds), run.seconds) << run.stepMs;
+        EXPECT_EQ(QString::asprintf("%2.1f", view.Rate), run.rate) << run.stepMs;
+        EXPECT_EQ(view.Frames, 10);
     }
-    Queue(1);
-    recorder.RecordStep();
-    EXPECT_EQ(QString::asprintf("%3.1f", view.Seconds), "2.0");
-    EXPECT_EQ(QString::asprintf("%2.1f", view.Rate), "5.0");
 }
 
 TEST_F(RecorderTest, DurationEndsAtTheFirstFrameAfterTheDeadline) {
@@ -208,7 +225,7 @@ TEST_F(RecorderTest, LowMemoryEndsTheRecordingWithAMessage) {
 // Past its budget the queue is not dropped: the frames waiting then are
 // stored, in order, before the recording ends; later ones are released.
 TEST_F(RecorderTest, QueueBudgetEndsTheRecordingAfterTheQueuedFrames) {
-    recorder.QueueBudgetBytes = 5 * 32; // five frames of 8 x 4
+    recorder.QueueBudgetBytes = 5 * NewFrame(8, 4, "", false)->Footprint(); // five frames
     ASSERT_TRUE(test::Succeeded(StartSer("0")));
     Queue(5);
     recorder.RecordStep(); // 5 queued: within the budget
@@ -229,19 +246,93 @@ TEST_F(RecorderTest, QueueBudgetEndsTheRecordingAfterTheQueuedFrames) {
     ASSERT_TRUE(ser.Ok);
 }
 
-TEST_F(RecorderTest, StalledCameraEndsTheRecording) {
-    ASSERT_TRUE(test::Succeeded(StartSer("10")));
+// A recording hands its budget to the capture thread, which holds the camera
+// back once the queue is full; the recording then ends after what is queued,
+// and the camera runs freely again.
+TEST_F(RecorderTest, TheCaptureThreadKeepsTheQueueWithinTheBudget) {
+    recorder.QueueBudgetBytes = 1'000'000;
+    ASSERT_TRUE(test::Succeeded(StartSer("0")));
+    EXPECT_EQ(capture.QueueBytesLimit, 1'000'000u);
+    Queue(2);
+    recorder.RecordStep();
+    EXPECT_TRUE(view.Errors.empty());
+    capture.QueueLimitReached = true; // what the capture thread sets when it holds back
+    recorder.RecordStep();
+    while (recorder.IsRecording() && queue.FrameQueueHead())
+        recorder.RecordStep();
     Queue(1);
     recorder.RecordStep();
-    const Tick lastFrame = clock.Now();
-    clock.Advance(10 + RecordingControl::kStallMarginMs);
-    control.CheckCameraStall(lastFrame);
-    EXPECT_TRUE(recorder.IsRecording());
-    clock.Advance(1);
-    control.CheckCameraStall(lastFrame);
     EXPECT_FALSE(recorder.IsRecording());
     ASSERT_EQ(view.Errors.size(), 1u);
-    EXPECT_TRUE(view.Errors[0].startsWith("The camera stopped delivering frames"));
+    EXPECT_TRUE(view.Errors[0].contains("queue limit")) << view.Errors[0].toStdString();
+    EXPECT_EQ(capture.QueueBytesLimit, 0u);
+    EXPECT_FALSE(capture.QueueLimitReached);
+}
+
+// The stall rule judges the camera by its own record (CameraAliveTick), as the
+// window's and the headless recorder's timers call it, every 250 ms here.
+class StallRule : public RecorderTest {
+protected:
+    // Runs the timer for ms; the camera completes an exposure at every tick
+    // while it delivers.
+    void Run(Tick ms, bool cameraDelivers) {
+        for (Tick t = 0; t < ms && recorder.IsRecording(); t += 250) {
+            clock.Advance(250);
+            if (cameraDelivers)
+                capture.CameraAliveTick = clock.Now();
+            control.CheckCameraStall();
+        }
+    }
+    Status Start() {
+        capture.CameraAliveTick = clock.Now();
+        return StartSer("0");
+    }
+};
+
+TEST_F(StallRule, ASilentCameraEndsTheRecordingAfterStoringWhatItDelivered) {
+    ASSERT_TRUE(test::Succeeded(Start()));
+    Queue(1);
+    recorder.RecordStep();
+    Queue(3); // delivered, not stored yet, when the camera falls silent
+    const Tick silentFrom = clock.Now();
+    Run(10 + RecordingControl::kStallMarginMs - 250, false);
+    EXPECT_TRUE(recorder.IsRecording());
+    Run(500, false);
+    EXPECT_FALSE(recorder.IsRecording());
+    EXPECT_LE(clock.Now() - silentFrom, 10 + RecordingControl::kStallMarginMs + 250);
+    EXPECT_EQ(queue.Length(), 0u);
+    const test::SerFile ser((Name() + "_00000.SER").toStdString());
+    ASSERT_TRUE(ser.Ok);
+    EXPECT_EQ(ser.FrameCount, 4);
+    ASSERT_EQ(view.Errors.size(), 1u);
+    EXPECT_EQ(view.Errors[0], "The camera stopped delivering frames, so the recording was ended. "
+                              "4 frames were stored.");
+}
+
+// A window thread that takes no frame for 30 s (a write that blocks on a disk
+// spinning up) does not make a working camera look stalled.
+TEST_F(StallRule, AWindowThreadThatStoresNothingForLongIsNotAStall) {
+    ASSERT_TRUE(test::Succeeded(Start()));
+    Queue(1);
+    recorder.RecordStep();
+    Run(30'000, true);
+    EXPECT_TRUE(recorder.IsRecording());
+    EXPECT_TRUE(view.Errors.empty());
+}
+
+// The whole program stopped (Ctrl+Z, a frozen desktop): the camera's silence
+// is timed again from the return, so the recording goes on once frames come.
+TEST_F(StallRule, AProgramPausedForSecondsIsNotAStall) {
+    ASSERT_TRUE(test::Succeeded(Start()));
+    Run(1000, true);
+    clock.Advance(7000); // no timer ran, no exposure completed
+    Run(1000, false);    // the first checks after the return
+    EXPECT_TRUE(recorder.IsRecording());
+    Run(2000, true);
+    EXPECT_TRUE(recorder.IsRecording());
+    // A camera that stays silent after the return is still found out.
+    Run(10 + RecordingControl::kStallMarginMs + 250, false);
+    EXPECT_FALSE(recorder.IsRecording());
 }
 
 TEST_F(RecorderTest, ACaptureFailureStoresTheQueuedFramesAndClosesTheFile) {

@@ -292,6 +292,14 @@ TEST(CaptureLogFile, NamesAndAFailedWriteLeavesNothing) {
     // Written under a temporary name and renamed: nothing else is left.
     EXPECT_EQ(QDir(QString::fromStdString(folder.Path())).entryList(QDir::Files | QDir::Hidden),
               QStringList{"JUP_00004.txt"});
+    // A name another log took meanwhile is never replaced; the next is used.
+    const Status again = WriteCaptureLogFile(folder.File("JUP_00004.txt"), "c=d\n");
+    EXPECT_TRUE(again.IsNameTaken()) << again.Message();
+    EXPECT_EQ(test::ReadFileBytes(folder.File("JUP_00004.txt")),
+              (std::vector<std::uint8_t>{'a', '=', 'b', '\n'}));
+    ASSERT_TRUE(WriteCaptureLogBeside(folder.File("JUP_00004.SER"), "c=d\n").Ok());
+    EXPECT_EQ(QDir(QString::fromStdString(folder.Path())).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"JUP_00004-2.txt", "JUP_00004.txt"}));
 }
 
 TEST(DiskSpace, TextsAndFrameSizes) {
