@@ -1,5 +1,7 @@
 #include "tests/support/WindowFixture.h"
 
+#include "aids/ExclusiveOr.h"
+
 #include "ui/FocusAidWindow.h"
 #include "ui/ImageView.h"
 #include "ui/MeasureWindow.h"
@@ -160,11 +162,11 @@ TEST_F(ToolsWindow, MeasureLineIsDrawnInTheDisplayAndGoesWhenARecordingStarts) {
     EXPECT_TRUE(context->CaptureThread.MeasureActive); // the window is still shown
     EXPECT_GT(form->RChart1()->SegmentCount(), 150);
 
-    // The line lies in the display picture only: its 200 pixels inverted,
-    // the frame untouched, and drawn again on every new frame.
-    const auto inverted = [](int frame, int shown) { return shown == (frame ^ 0xFF); };
+    // The line lies in the display picture only: its 200 pixels marked by
+    // exclusive-or, the frame untouched, and drawn again on every new frame.
+    const auto marked = [](int frame, int shown) { return shown == (frame ^ kGreyXorMask); };
     std::optional<int> changed;
-    EXPECT_TRUE(RunUntil([&] { return (changed = DisplayChanges(inverted)) == 200; }, 5000))
+    EXPECT_TRUE(RunUntil([&] { return (changed = DisplayChanges(marked)) == 200; }, 5000))
         << (changed ? *changed : -2);
 
     Action("PreviewDuringCapture1")->trigger();
@@ -178,7 +180,7 @@ TEST_F(ToolsWindow, MeasureLineIsDrawnInTheDisplayAndGoesWhenARecordingStarts) {
     EXPECT_TRUE(RunUntil(
         [&] {
             return context->Recorder.StoredFrames > storedAtStart + 1 &&
-                   (changed = DisplayChanges(inverted)) == 0;
+                   (changed = DisplayChanges(marked)) == 0;
         },
         10000))
         << (changed ? *changed : -2);
