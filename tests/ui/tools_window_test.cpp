@@ -246,6 +246,45 @@ TEST_F(ToolsWindow, RoddierPointsFitACircleAndAPressOnItIsAPressOnTheImageBeneat
     EXPECT_FALSE(Tools().FocusCentre.IsSet());
 }
 
+// Every caption, value and control of the Roddier window lies whole inside
+// it and clear of the others, in the fonts this machine gives: the size
+// caption and its value most of all, at the widest value.
+TEST(RoddierWindow, CaptionsValuesAndControlsDoNotOverlap) {
+    TForm2 form;
+    form.show();
+    form.Label9()->setText(QStringLiteral("%1").arg(300, 3));
+    form.Cc()->setText("c=---,---");
+    QCoreApplication::processEvents();
+    auto* caption = form.findChild<QLabel*>("LabelSize");
+    ASSERT_NE(caption, nullptr);
+    const auto onForm = [&form](const QWidget* w) {
+        return QRect(w->mapTo(&form, QPoint(0, 0)), w->size());
+    };
+    EXPECT_FALSE(onForm(caption).intersects(onForm(form.Label9())));
+    EXPECT_LT(onForm(caption).right(), onForm(form.Label9()).left());
+
+    std::vector<QWidget*> parts;
+    for (QWidget* w : form.findChildren<QWidget*>())
+        if (w->isVisible() && !w->isWindow() && w->findChildren<QWidget*>().isEmpty())
+            parts.push_back(w);
+    ASSERT_GE(parts.size(), 20u);
+    for (QWidget* w : parts) {
+        const QString name = w->objectName();
+        EXPECT_TRUE(form.rect().contains(onForm(w))) << name.toStdString() << " leaves the window";
+        if (const auto* label = qobject_cast<QLabel*>(w)) {
+            EXPECT_GE(label->contentsRect().width(),
+                      label->fontMetrics().horizontalAdvance(label->text()))
+                << name.toStdString() << " \"" << label->text().toStdString() << "\" is cut";
+        }
+        for (QWidget* other : parts) {
+            if (other != w) {
+                EXPECT_FALSE(onForm(w).intersects(onForm(other)))
+                    << name.toStdString() << " overlaps " << other->objectName().toStdString();
+            }
+        }
+    }
+}
+
 // Qt delivers the second press of a quick double click as a double click;
 // each press is still a point.
 TEST_F(ToolsWindow, TheSecondPressOfADoubleClickIsAPointToo) {
