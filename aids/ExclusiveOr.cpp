@@ -10,7 +10,7 @@ void XorPixel(QImage& picture, int x, int y) {
     uchar* row = picture.scanLine(y);
     switch (picture.format()) {
     case QImage::Format_Grayscale8:
-        row[x] ^= 0xFF;
+        row[x] ^= kGreyXorMask;
         break;
     case QImage::Format_BGR888:
         row[3 * x + 2] ^= 0xFF;

@@ -60,13 +60,27 @@ QString RadiusText(const std::optional<CircleFit>& fit) {
 }
 
 bool RoddierPoints::Add(ImagePoint p) {
-    if (Count == 0)
+    if (Count == 0) {
         Points = {};
+        Taken = 0;
+    }
     Points[0] = Points[1];
     Points[1] = Points[2];
     Points[2] = p;
+    Taken = std::min(Taken + 1, 3);
     Count = (Count + 1) % 3;
     return Count == 0;
+}
+
+std::array<QString, 6> PointLabelTexts(const RoddierPoints& points) {
+    std::array<QString, 6> texts;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const bool taken = static_cast<int>(i) >= 3 - points.Taken;
+        const ImagePoint p = points.Points[i];
+        texts[2 * i] = taken ? QString::number(p.X) : QStringLiteral("000");
+        texts[2 * i + 1] = taken ? QString::number(p.Y) : QStringLiteral("000");
+    }
+    return texts;
 }
 
 int ReferenceRadius(int fittedRadius) {

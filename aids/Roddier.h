@@ -29,9 +29,18 @@ QString RadiusText(const std::optional<CircleFit>& fit);
 struct RoddierPoints {
     std::array<ImagePoint, 3> Points{}; // A, B, C, oldest first
     int Count = 0;                      // points taken in the current triple, 0..2
+    // Slots holding a point taken on the image, counted back from C: a
+    // cleared slot counts as (0, 0) but is no point. Kept when the window
+    // reopens (Count goes back to 0, the labels keep their texts).
+    int Taken = 0;
     // Takes a point; true when it completed a triple (the circle is to be fitted).
     bool Add(ImagePoint p);
 };
+
+// The texts of the labels x1, y1, x2, y2, x3, y3: a taken point's
+// coordinates in decimal ("0" on the image's edge), "000" for a slot
+// without a point.
+std::array<QString, 6> PointLabelTexts(const RoddierPoints& points);
 
 // "Use as Ref": a fitted radius as the size track bar holds it.
 int ReferenceRadius(int fittedRadius);

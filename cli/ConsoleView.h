@@ -14,6 +14,8 @@ class ConsoleView : public RecorderView {
 public:
     void SetProgressText(const QString& text) override;
     void SetInfoText(const QString& text) override;
+    // The terminal has room: the progress line names the disk in full.
+    void SetRecordingReadout(const RecordingReadout&) override {}
     void RecordingStarted() override;
     void RecordingEnded() override;
     void ShowLastCapture(double seconds, double rate, int frames) override;

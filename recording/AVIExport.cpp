@@ -4,6 +4,7 @@
 #include "recording/Bmp.h"
 #include "recording/FileName.h"
 #include "recording/Fits.h"
+#include "recording/RecordingReadout.h"
 #include "recording/UtcTime.h"
 
 #include <QFileInfo>
@@ -88,6 +89,7 @@ Status TAVIExport::StartRecording(const std::string& fileName, int width, int he
 }
 
 void TAVIExport::RecordStep() {
+    view_.SetInfoText(QString()); // every step empties the measurement's panel
     if (OutputHandle == kOutputIdle) {
         view_.SetProgressText(QStringLiteral("Idle"));
         return;
@@ -180,15 +182,8 @@ void TAVIExport::UpdateInfo(bool force) {
         if (disk.Warning)
             view_.ReportWarning(QString::fromStdString(*disk.Warning));
     }
-    const std::uint64_t queued = queue_.Footprint();
-    const std::uint64_t percent = QueueBudgetBytes ? queued * 100 / QueueBudgetBytes : 100;
-    // The disk comes first: of the two it is what a long recording runs out of.
-    view_.SetInfoText((diskText_.isEmpty() ? QString() : diskText_ + QStringLiteral("; ")) +
-                      QStringLiteral("Queue: %1 frames, %2% of its %3 MB limit, free memory %4 MB")
-                          .arg(queue_.Length())
-                          .arg(static_cast<qulonglong>(percent))
-                          .arg(MemoryText(QueueBudgetBytes))
-                          .arg(MemoryText(FreeMemory())));
+    view_.SetRecordingReadout(DescribeRecording(disk_.Last(), queue_.Length(), queue_.Footprint(),
+                                                QueueBudgetBytes, FreeMemory()));
 }
 
 TAVIExport::StoreResult TAVIExport::StoreFrame() {

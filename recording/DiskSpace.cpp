@@ -75,16 +75,33 @@ std::string CaptureFolder(const std::string& captureFileName) {
     return slash == 0 ? "/" : captureFileName.substr(0, slash);
 }
 
-QString DiskSpaceText(std::uint64_t freeBytes, std::optional<double> secondsLeft) {
+namespace {
+
+// "41.2 GB" from a gigabyte on, else "850 MB".
+QString FreeSpaceAmount(std::uint64_t freeBytes) {
     const double gb = freeBytes / 1e9;
-    QString text = gb >= 1.0 ? QStringLiteral("Disk: %1 GB free").arg(gb, 0, 'f', 1)
-                             : QStringLiteral("Disk: %1 MB free").arg(freeBytes / 1'000'000);
-    if (secondsLeft) {
-        const double minutes = std::floor(*secondsLeft / 60.0);
-        text += minutes < 1.0 ? QStringLiteral(", under 1 min")
-                              : QStringLiteral(", %1 min").arg(minutes, 0, 'f', 0);
-    }
-    return text;
+    return gb >= 1.0 ? QStringLiteral("%1 GB").arg(gb, 0, 'f', 1)
+                     : QStringLiteral("%1 MB").arg(freeBytes / 1'000'000);
+}
+
+// ", 38 min", ", under 1 min", or nothing without a rate.
+QString MinutesLeft(std::optional<double> secondsLeft) {
+    if (!secondsLeft)
+        return {};
+    const double minutes = std::floor(*secondsLeft / 60.0);
+    return minutes < 1.0 ? QStringLiteral(", under 1 min")
+                         : QStringLiteral(", %1 min").arg(minutes, 0, 'f', 0);
+}
+
+} // namespace
+
+QString DiskSpaceText(std::uint64_t freeBytes, std::optional<double> secondsLeft) {
+    return QStringLiteral("Disk: ") + FreeSpaceAmount(freeBytes) + QStringLiteral(" free") +
+           MinutesLeft(secondsLeft);
+}
+
+QString DiskSpaceShortText(std::uint64_t freeBytes, std::optional<double> secondsLeft) {
+    return QStringLiteral("Disk ") + FreeSpaceAmount(freeBytes) + MinutesLeft(secondsLeft);
 }
 
 Status FolderTakesFiles(const std::string& folder) {
@@ -115,13 +132,16 @@ void DiskWatch::Start(const std::string& folder, std::uint64_t bytesPerFrame) {
     bytesPerFrame_ = bytesPerFrame;
     started_ = true;
     warned_ = false;
+    last_ = {};
 }
 
 DiskWatch::Reading DiskWatch::Update(std::optional<std::uint64_t> freeBytes, double elapsedSeconds,
                                      std::int64_t storedFrames) {
     Reading reading;
-    if (!started_ || !freeBytes)
+    if (!started_ || !freeBytes) {
+        last_ = reading;
         return reading;
+    }
     std::optional<double> secondsLeft;
     if (elapsedSeconds >= kSteadyRateSeconds && storedFrames > 0 && bytesPerFrame_ > 0) {
         const double bytesPerSecond =
@@ -129,11 +149,15 @@ DiskWatch::Reading DiskWatch::Update(std::optional<std::uint64_t> freeBytes, dou
         secondsLeft = *freeBytes / bytesPerSecond;
     }
     reading.Text = DiskSpaceText(*freeBytes, secondsLeft);
+    reading.FreeBytes = freeBytes;
+    reading.SecondsLeft = secondsLeft;
     if (secondsLeft && *secondsLeft < 60.0 && !warned_) {
         warned_ = true;
         reading.Warning = "Less than a minute of recording fits in " + folder_ + ": " +
                           reading.Text.mid(6).toStdString() + ".";
     }
+    last_ = reading;
+    last_.Warning.reset();
     return reading;
 }
 

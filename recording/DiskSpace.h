@@ -29,6 +29,8 @@ std::string CaptureFolder(const std::string& captureFileName);
 
 // "Disk: 41.2 GB free, 38 min"; without a rate, only the free space.
 QString DiskSpaceText(std::uint64_t freeBytes, std::optional<double> secondsLeft);
+// The same for a narrow place: "Disk 41.2 GB, 38 min".
+QString DiskSpaceShortText(std::uint64_t freeBytes, std::optional<double> secondsLeft);
 
 // Fails, with the refusal in words, when the folder cannot hold the first
 // frame; succeeds when it can or when its free space is unknown (the open
@@ -47,14 +49,21 @@ class DiskWatch {
 public:
     void Start(const std::string& folder, std::uint64_t bytesPerFrame);
     bool Started() const { return started_; }
-    void Stop() { started_ = false; }
+    void Stop() {
+        started_ = false;
+        last_ = {};
+    }
 
     struct Reading {
         QString Text;
-        std::optional<std::string> Warning; // given once per recording
+        std::optional<std::uint64_t> FreeBytes; // none: the free space is unknown
+        std::optional<double> SecondsLeft;      // none: no steady rate yet
+        std::optional<std::string> Warning;     // given once per recording
     };
     Reading Update(std::optional<std::uint64_t> freeBytes, double elapsedSeconds,
                    std::int64_t storedFrames);
+    // The reading of the last Update since Start; empty before it and after Stop.
+    const Reading& Last() const { return last_; }
     const std::string& Folder() const { return folder_; }
 
 private:
@@ -62,6 +71,7 @@ private:
     std::uint64_t bytesPerFrame_ = 0;
     bool started_ = false;
     bool warned_ = false;
+    Reading last_;
 };
 
 } // namespace orbicap

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "recording/RecordingReadout.h"
+
 #include <QString>
 
 namespace orbicap {
@@ -12,8 +14,10 @@ public:
     virtual ~RecorderView() = default;
     // Status panel 0: progress ("4 Frames left", "Idle", or empty).
     virtual void SetProgressText(const QString& text) = 0;
-    // Status panel 2: queue length and free memory while recording.
+    // Status panel 2, which the measurement readout shares: emptied at every step.
     virtual void SetInfoText(const QString& text) = 0;
+    // The disk and queue readout while recording, in a place of its own.
+    virtual void SetRecordingReadout(const RecordingReadout& readout) = 0;
     // A recording started (show Cancel, hide the start buttons and the last
     // report) or ended (the reverse).
     virtual void RecordingStarted() = 0;

@@ -18,6 +18,10 @@ public:
         if (Target)
             Target->SetInfoText(text);
     }
+    void SetRecordingReadout(const RecordingReadout& readout) override {
+        if (Target)
+            Target->SetRecordingReadout(readout);
+    }
     void RecordingStarted() override {
         if (Target)
             Target->RecordingStarted();

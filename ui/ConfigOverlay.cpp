@@ -5,8 +5,6 @@
 #include "widgets/ColorSelector.h"
 #include "widgets/GlassButton.h"
 
-#include <QColorDialog>
-#include <QFontDialog>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -44,6 +42,7 @@ TConfText::TConfText(OverlayText& overlay, QWidget* owner)
     bgc_ = new ColorSelector(this);
     bgc_->setObjectName(QStringLiteral("BGC"));
     bgc_->setGeometry(120, 170, 120, 24);
+    bgc_->OfferMoreColors();
 
     auto* font = new QPushButton(QStringLiteral("Font..."), this);
     font->setObjectName(QStringLiteral("Button3"));
@@ -60,14 +59,8 @@ TConfText::TConfText(OverlayText& overlay, QWidget* owner)
     // FormCreate: the font, the formats with a sample of today, the defaults.
     style_ = OverlayStyle{};
     style_.Font = MatchedFont(style_.Font);
-    ChooseFont = [this](const QFont& current) -> std::optional<QFont> {
-        bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, current, this);
-        return ok ? std::optional<QFont>(chosen) : std::nullopt;
-    };
-    ChooseColor = [this](const QColor& current) -> std::optional<QColor> {
-        const QColor chosen = QColorDialog::getColor(current, this, QStringLiteral("Text Color"));
-        return chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt;
+    ChooseFont = [this](const QFont& font, const QColor& textColor) {
+        return OverlayFontDialog::Ask(font, textColor, this);
     };
     hide();
     const char* captions[] = {"No Data", "Date", "Date/Time (s)", "Date/Time(ms)", "Time(ms)"};
@@ -142,14 +135,11 @@ QFont TConfText::MatchedFont(const QFont& requested) {
 void TConfText::Button3Click() {
     if (!ChooseFont)
         return;
-    const std::optional<QFont> chosen = ChooseFont(style_.Font);
+    const std::optional<OverlayFontChoice> chosen = ChooseFont(style_.Font, style_.TextColor);
     if (!chosen)
-        return;
-    style_.Font = *chosen;
-    // The font comes with its colour; cancelling the colour keeps the old one.
-    if (ChooseColor)
-        if (const std::optional<QColor> color = ChooseColor(style_.TextColor))
-            style_.TextColor = *color;
+        return; // Cancel: font and colour stay
+    style_.Font = chosen->Font;
+    style_.TextColor = chosen->TextColor;
     if (StyleChanged)
         StyleChanged(style_);
 }

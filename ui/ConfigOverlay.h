@@ -2,6 +2,7 @@
 
 #include "capture/OverlayText.h"
 #include "pipeline/Overlay.h"
+#include "ui/OverlayFontDialog.h"
 
 #include <QButtonGroup>
 #include <QLineEdit>
@@ -26,10 +27,9 @@ public:
     const OverlayStyle& Style() const { return style_; }
     // Run whenever the style changes, so the display and recorder follow.
     std::function<void(const OverlayStyle&)> StyleChanged;
-    // "Font..." opens the font chooser, then the colour chooser for the
-    // text; both replaceable in tests.
-    std::function<std::optional<QFont>(const QFont&)> ChooseFont;
-    std::function<std::optional<QColor>(const QColor&)> ChooseColor;
+    // "Font..." opens one window for the font and the text colour;
+    // replaceable in tests.
+    std::function<std::optional<OverlayFontChoice>(const QFont&, const QColor&)> ChooseFont;
     void Button3Click();
 
     // The font the request actually resolves to, under its own name.

@@ -31,8 +31,27 @@ TFocusForm::TFocusForm()
     maxBright_->setPalette(palette);
     maxBright_->move(104, 286);
     maxBright_->resize(120, 45);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(0, screen->geometry().height() - height() - 30);
+    PlaceAboveScreenBottom();
+}
+
+void TFocusForm::PlaceAboveScreenBottom() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // Until a window manager frames the window its frame is its client
+    // area; the title bar and borders count once they are known.
+    const int frameHeight = frameGeometry().height();
+    move(0, screen->geometry().bottom() + 1 - frameHeight - kScreenBottomGap);
+    placedWithFrame_ = frameHeight > height();
+}
+
+bool TFocusForm::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // The frame arrives after the window is shown; placed again once, then
+    // the window stays where the user puts it.
+    if (!placedWithFrame_ && (event->type() == QEvent::Move || event->type() == QEvent::Show))
+        PlaceAboveScreenBottom();
+    return handled;
 }
 
 void TFocusForm::ShowFocus(const QImage& preview, const QString& peak) {

@@ -23,12 +23,17 @@ public:
     QLabel* MaxBright() const { return maxBright_; }
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
+    static constexpr int kScreenBottomGap = 30;
+    void PlaceAboveScreenBottom();
+
     QLabel* focusPreview_;
     QLabel* maxBright_;
+    bool placedWithFrame_ = false;
 };
 
 } // namespace orbicap

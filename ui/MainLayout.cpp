@@ -178,15 +178,20 @@ void TForm1::BuildLayout() {
     bar->setFixedHeight(19);
     bar->setSizeGripEnabled(false);
     const int widths[3] = {200, 400, 50};
-    for (int i = 0; i < 3; ++i) {
-        recording_.StatusPanels[i] = new QLabel(bar);
-        recording_.StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        // The third panel grows: it carries the queue and memory readout.
-        if (i < 2)
-            recording_.StatusPanels[i]->setFixedWidth(widths[i]);
-        else
-            recording_.StatusPanels[i]->setMinimumWidth(widths[i]);
-        bar->addWidget(recording_.StatusPanels[i], i == 2 ? 1 : 0);
+    for (int i = 0; i < 4; ++i) {
+        auto* panel = new QLabel(bar);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        recording_.StatusPanels[i] = panel;
+        if (i < 2) {
+            panel->setFixedWidth(widths[i]);
+        } else if (i == 2) {
+            // The measurement readout: 50 pixels, wider while its text needs it.
+            panel->setMinimumWidth(widths[i]);
+        } else {
+            // The recording's readout takes what is left and never widens the window.
+            panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        }
+        bar->addWidget(panel, i == 3 ? 1 : 0);
     }
     display_.RatePanel = recording_.StatusPanels[0];
 

@@ -121,6 +121,11 @@ void RecordingPanel::SetInfoText(const QString& text) {
     StatusPanels[2]->setText(text);
 }
 
+void RecordingPanel::SetRecordingReadout(const RecordingReadout& readout) {
+    StatusPanels[3]->setText(readout.Short);
+    StatusPanels[3]->setToolTip(readout.Full);
+}
+
 void RecordingPanel::RecordingStarted() {
     ButCapture->hide();
     Button3->hide();
@@ -136,6 +141,8 @@ void RecordingPanel::RecordingEnded() {
     CaptureFormatMenu->setEnabled(true);
     SerAvi->setEnabled(true);
     StatusPanels[2]->clear();
+    StatusPanels[3]->clear();
+    StatusPanels[3]->setToolTip(QString());
     UpdateFormatButtons();
 }
 

@@ -35,7 +35,9 @@ public:
     GlassButton* Button3 = nullptr;
     QWidget* Panel10 = nullptr;
     HtmlLabel* HtmlLabel1 = nullptr;
-    QLabel* StatusPanels[3] = {};
+    // Frame rate and progress, unused, measurement, and the recording's
+    // disk and queue readout.
+    QLabel* StatusPanels[4] = {};
     QMenu* SerAvi = nullptr;
     QMenu* CaptureFormatMenu = nullptr;
     QAction* FormatItems[5] = {}; // main menu, by format code
@@ -64,6 +66,7 @@ public:
     // RecorderView
     void SetProgressText(const QString& text) override;
     void SetInfoText(const QString& text) override;
+    void SetRecordingReadout(const RecordingReadout& readout) override;
     void RecordingStarted() override;
     void RecordingEnded() override;
     void ShowLastCapture(double seconds, double rate, int frames) override;

@@ -5,6 +5,7 @@
 #include "widgets/GlassButton.h"
 #include "widgets/TrackBar.h"
 
+#include <QGridLayout>
 #include <QHideEvent>
 #include <QShowEvent>
 
@@ -21,25 +22,48 @@ TForm2::TForm2() : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint) {
     setWindowTitle(QStringLiteral("Roddier Capture Aid"));
     setFixedSize(224, 296);
 
-    PlacedLabel(QStringLiteral("Ref Circle  Color"), QStringLiteral("LabelColor"), 8, 8, this);
+    // The reference circle's settings in a grid, so each caption keeps the
+    // width its text needs in whatever font the desktop gives, and the size
+    // value sits between its caption and its track bar.
+    auto* settings = new QWidget(this);
+    settings->setGeometry(0, 0, width(), 114);
+    auto* grid = new QGridLayout(settings);
+    grid->setContentsMargins(8, 4, 8, 2);
+    grid->setHorizontalSpacing(6);
+    grid->setColumnStretch(2, 1);
+    grid->addWidget(
+        PlacedLabel(QStringLiteral("Ref Circle  Color"), QStringLiteral("LabelColor"), 0, 0, this),
+        0, 0);
     colour_ = new ColorSelector(this);
     colour_->setObjectName(QStringLiteral("AdvOfficeColorSelector1"));
     colour_->setToolTip(QStringLiteral("Indicator Color"));
     colour_->SetSelectedColor(kMaroon);
-    colour_->setGeometry(110, 4, 106, 22);
-    PlacedLabel(QStringLiteral("Ref Circle Width"), QStringLiteral("LabelWidth"), 8, 36, this);
+    colour_->OfferMoreColors();
+    // Its list shows the names whole; the closed box need not fit the longest.
+    colour_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    colour_->setMinimumContentsLength(6);
+    grid->addWidget(colour_, 0, 1, 1, 2);
+    grid->addWidget(
+        PlacedLabel(QStringLiteral("Ref Circle Width"), QStringLiteral("LabelWidth"), 0, 0, this),
+        1, 0);
     width_ = new TrackBar(1, 5, Qt::Horizontal, this);
     width_->setObjectName(QStringLiteral("SWidth"));
-    width_->setGeometry(114, 32, 102, 22);
-    PlacedLabel(QStringLiteral("Ref Circle Size"), QStringLiteral("LabelSize"), 8, 64, this);
-    label9_ = PlacedLabel(QStringLiteral("50"), QStringLiteral("Label9"), 86, 64, this);
-    size_ = new TrackBar(30, 300, Qt::Horizontal, this);
+    grid->addWidget(width_, 1, 1, 1, 2);
+    grid->addWidget(
+        PlacedLabel(QStringLiteral("Ref Circle Size"), QStringLiteral("LabelSize"), 0, 0, this), 2,
+        0);
+    label9_ = PlacedLabel(QStringLiteral("50"), QStringLiteral("Label9"), 0, 0, this);
+    label9_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Wide enough for the largest radius, so the track bar does not move with the value.
+    label9_->setMinimumWidth(label9_->fontMetrics().horizontalAdvance(QStringLiteral("300")));
+    grid->addWidget(label9_, 2, 1);
+    size_ = new TrackBar(kRefRadiusMin, kRefRadiusMax, Qt::Horizontal, this);
     size_->setObjectName(QStringLiteral("size"));
     size_->SetPosition(100);
-    size_->setGeometry(114, 60, 102, 22);
+    grid->addWidget(size_, 2, 2);
     checkBox1_ = new QCheckBox(QStringLiteral("Show size ref"), this);
     checkBox1_->setObjectName(QStringLiteral("CheckBox1"));
-    checkBox1_->setGeometry(8, 88, 150, 20);
+    grid->addWidget(checkBox1_, 3, 0, 1, 3);
 
     PlacedLabel(QStringLiteral("Size Check"), QStringLiteral("LabelSizeCheck"), 8, 118, this, true);
     const char* names[6] = {"x1", "y1", "x2", "y2", "x3", "y3"};
@@ -70,13 +94,9 @@ TForm2::TForm2() : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint) {
 }
 
 void TForm2::ShowPoints(const RoddierPoints& points) {
-    for (int i = 0; i < 3; ++i) {
-        const ImagePoint p = points.Points[static_cast<std::size_t>(i)];
-        // A slot without a point reads "000", as the labels start; so does a
-        // point on the image's left or top edge, whose coordinate is 0.
-        coords_[2 * i]->setText(p.X == 0 ? QStringLiteral("000") : QString::number(p.X));
-        coords_[2 * i + 1]->setText(p.Y == 0 ? QStringLiteral("000") : QString::number(p.Y));
-    }
+    const std::array<QString, 6> texts = PointLabelTexts(points);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        coords_[i]->setText(texts[i]);
 }
 
 void TForm2::ShowFit(const std::optional<CircleFit>& fit) {

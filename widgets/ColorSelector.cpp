@@ -1,6 +1,9 @@
 #include "widgets/ColorSelector.h"
 
+#include <QColorDialog>
 #include <QPixmap>
+#include <QSignalBlocker>
+#include <QTimer>
 
 namespace orbicap {
 
@@ -25,12 +28,16 @@ ColorSelector::ColorSelector(QWidget* parent) : QComboBox(parent) {
         AddColor(QString::fromLatin1(c.name), QColor::fromRgb(c.rgb));
     }
     setCurrentIndex(0);
+    ChooseColor = [this](const QColor& current) -> std::optional<QColor> {
+        const QColor picked = QColorDialog::getColor(current, this);
+        return picked.isValid() ? std::optional<QColor>(picked) : std::nullopt;
+    };
     connect(this, &QComboBox::currentIndexChanged, this,
-            [this](int index) { emit changed(ColorAt(index)); });
+            [this](int index) { IndexChanged(index); });
 }
 
 QColor ColorSelector::SelectedColor() const {
-    return ColorAt(currentIndex());
+    return ColorAt(chosen_);
 }
 
 QColor ColorSelector::ColorAt(int index) const {
@@ -39,20 +46,60 @@ QColor ColorSelector::ColorAt(int index) const {
 }
 
 void ColorSelector::SetSelectedColor(const QColor& color) {
+    const int more = MoreColorsIndex();
     for (int i = 0; i < count(); ++i) {
-        if (ColorAt(i).rgb() == color.rgb()) {
+        if (i != more && ColorAt(i).rgb() == color.rgb()) {
             setCurrentIndex(i);
             return;
         }
     }
     AddColor(color.name(), color);
-    setCurrentIndex(count() - 1);
+    setCurrentIndex(more >= 0 ? more : count() - 1);
+}
+
+void ColorSelector::OfferMoreColors() {
+    if (offersMore_) {
+        return;
+    }
+    addItem(QStringLiteral("More Colors..."));
+    offersMore_ = true;
 }
 
 void ColorSelector::AddColor(const QString& name, const QColor& color) {
     QPixmap swatch(14, 14);
     swatch.fill(color);
-    addItem(QIcon(swatch), name, color);
+    // Own colours go before "More Colors...", which stays last.
+    const int more = MoreColorsIndex();
+    insertItem(more >= 0 ? more : count(), QIcon(swatch), name, color);
+}
+
+void ColorSelector::IndexChanged(int index) {
+    if (index < 0) {
+        return;
+    }
+    if (index == MoreColorsIndex()) {
+        // Opened once the list has closed and the selection has settled.
+        QTimer::singleShot(0, this, [this] { ChooseOwnColor(); });
+        return;
+    }
+    chosen_ = index;
+    emit changed(ColorAt(index));
+}
+
+void ColorSelector::ChooseOwnColor() {
+    {
+        // "More Colors..." is a command, not a colour: the list shows the colour in use
+        // while the chooser is open, and after a cancel.
+        const QSignalBlocker quiet(this);
+        setCurrentIndex(chosen_);
+    }
+    if (!ChooseColor) {
+        return;
+    }
+    if (const std::optional<QColor> picked = ChooseColor(ColorAt(chosen_));
+        picked && picked->isValid()) {
+        SetSelectedColor(*picked);
+    }
 }
 
 } // namespace orbicap

@@ -11,6 +11,9 @@ namespace {
 
 constexpr int kTickLength = 3;
 constexpr int kTargetTicks = 5;
+// Between a tick and the number beside it.
+constexpr int kLabelGap = 2;
+constexpr int kScaleNumberPixels = 8;
 // Far outside any widget, small enough that pixel arithmetic cannot overflow.
 constexpr double kPixelLimit = 1.0e6;
 
@@ -53,6 +56,10 @@ template <typename Emit> void ForEachTick(double min, double max, Emit emitTick)
     }
 }
 
+QString ScaleNumber(double v) {
+    return QString::number(v, 'g', 4);
+}
+
 } // namespace
 
 XYChart::XYChart(QWidget* parent) : QWidget(parent) {
@@ -64,6 +71,7 @@ void XYChart::Clear() {
     segments_.clear();
     marks_.clear();
     pen_ = QPointF(0.0, 0.0);
+    update(); // a chart cleared and left so must not go on showing the old strokes
 }
 
 void XYChart::MoveTo(double x, double y) {
@@ -115,9 +123,27 @@ void XYChart::SetScaleNumbers(bool on) {
     update();
 }
 
+QFont XYChart::ScaleFont() const {
+    QFont scale = font();
+    scale.setPixelSize(kScaleNumberPixels);
+    return scale;
+}
+
 QRect XYChart::PlotArea() const {
-    return QRect(marginLeft_, marginTop_, std::max(1, width() - marginLeft_ - marginRight_),
-                 std::max(1, height() - marginTop_ - marginBottom_));
+    int left = marginLeft_;
+    int bottom = marginBottom_;
+    if (scaleNumbers_) {
+        // The margins make room for the numbers in the font they are drawn in: left of the
+        // y axis its ticks, a gap and the wider end of the y range; below the x axis its
+        // ticks and a line of text.
+        const QFontMetrics metrics(ScaleFont());
+        const int widest = std::max(metrics.horizontalAdvance(ScaleNumber(yMin_)),
+                                    metrics.horizontalAdvance(ScaleNumber(yMax_)));
+        left = std::max(left, 1 + kTickLength + kLabelGap + widest);
+        bottom = std::max(bottom, 1 + kTickLength + metrics.height());
+    }
+    return QRect(left, marginTop_, std::max(1, width() - left - marginRight_),
+                 std::max(1, height() - marginTop_ - bottom));
 }
 
 QPointF XYChart::ToPixel(double x, double y) const {
@@ -202,19 +228,16 @@ void XYChart::PaintAxes(QPainter& painter, const QRect& plot) const {
     if (!scaleNumbers_) {
         return;
     }
-    QFont font = painter.font();
-    font.setPixelSize(8);
-    painter.setFont(font);
-    const auto number = [](double v) { return QString::number(v, 'g', 4); };
+    painter.setFont(ScaleFont());
     const int textHeight = painter.fontMetrics().height();
-    painter.drawText(QRect(0, plot.top(), axisX - 1, textHeight), Qt::AlignRight | Qt::AlignTop,
-                     number(yMax_));
-    painter.drawText(QRect(0, axisY - textHeight, axisX - 1, textHeight),
-                     Qt::AlignRight | Qt::AlignBottom, number(yMin_));
-    painter.drawText(QRect(plot.left(), axisY + 1, plot.width(), height() - axisY - 1),
-                     Qt::AlignLeft | Qt::AlignTop, number(xMin_));
-    painter.drawText(QRect(plot.left(), axisY + 1, plot.width(), height() - axisY - 1),
-                     Qt::AlignRight | Qt::AlignTop, number(xMax_));
+    const int numbersRight = axisX - kTickLength - kLabelGap; // first column right of them
+    painter.drawText(QRect(0, plot.top(), numbersRight, textHeight), Qt::AlignRight | Qt::AlignTop,
+                     ScaleNumber(yMax_));
+    painter.drawText(QRect(0, axisY - textHeight, numbersRight, textHeight),
+                     Qt::AlignRight | Qt::AlignBottom, ScaleNumber(yMin_));
+    const QRect below(plot.left(), axisY + kTickLength + 1, plot.width(), textHeight);
+    painter.drawText(below, Qt::AlignLeft | Qt::AlignTop, ScaleNumber(xMin_));
+    painter.drawText(below, Qt::AlignRight | Qt::AlignTop, ScaleNumber(xMax_));
 }
 
 } // namespace orbicap

@@ -30,7 +30,8 @@ public:
 
     explicit XYChart(QWidget* parent = nullptr);
 
-    // Forgets all strokes and marks and puts the pen at (0, 0); ranges and colour stay.
+    // Forgets all strokes and marks, puts the pen at (0, 0) and repaints; ranges and colour
+    // stay.
     void Clear();
     void SetDataColor(const QColor& color) { dataColor_ = color; }
     QColor DataColor() const { return dataColor_; }
@@ -45,8 +46,11 @@ public:
     void SetMargins(int left, int top, int right, int bottom);
     void SetAreaColor(const QColor& color);
     QColor AreaColor() const { return areaColor_; }
-    // Writes the range ends beside the axes (off by default).
+    // Writes the range ends beside the axes (off by default). The margins then widen where
+    // the numbers need more room than they leave.
     void SetScaleNumbers(bool on);
+    // The font the range ends are written in.
+    QFont ScaleFont() const;
 
     QRect PlotArea() const;
     // Pixel position of a data point, unrounded.

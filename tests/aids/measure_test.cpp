@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace orbicap {
 namespace {
 
@@ -81,7 +83,7 @@ TEST(Measure, ExclusiveOrDrawingComesOffExactly) {
     const QImage before = grey.copy();
     XorLine(grey, {1, 1}, {15, 8});
     EXPECT_NE(grey, before);
-    EXPECT_EQ(grey.scanLine(1)[1], 255 - before.scanLine(1)[1]);
+    EXPECT_EQ(grey.scanLine(1)[1], before.scanLine(1)[1] ^ kGreyXorMask);
     XorMark(grey, {3, 3});
     XorLine(grey, {1, 1}, {15, 8});
     XorMark(grey, {3, 3});
@@ -97,6 +99,24 @@ TEST(Measure, ExclusiveOrDrawingComesOffExactly) {
     EXPECT_EQ(colour.pixelColor(0, 2), QColor(255 ^ 10, 20, 30));
     EXPECT_EQ(colour.pixelColor(6, 2), QColor(255 ^ 10, 20, 30));
     EXPECT_EQ(colour.pixelColor(7, 2), QColor(10, 20, 30)); // the end pixel is left alone
+}
+
+// Over mid-grey an inverted mark (127 <-> 128) cannot be seen; every grey
+// must move far and come back exactly on the second draw.
+TEST(Measure, MarksOnGreyStandOutOverEveryLevelAndComeOffExactly) {
+    QImage grey(256, 1, QImage::Format_Grayscale8);
+    for (int level = 0; level < 256; ++level)
+        grey.scanLine(0)[level] = static_cast<uchar>(level);
+    const QImage before = grey.copy();
+    for (int x = 0; x < 256; ++x)
+        XorPixel(grey, x, 0);
+    for (int level = 0; level < 256; ++level) {
+        const int drawn = grey.constScanLine(0)[level];
+        EXPECT_GE(std::abs(drawn - level), 64) << "grey " << level << " drawn as " << drawn;
+    }
+    for (int x = 0; x < 256; ++x)
+        XorPixel(grey, x, 0);
+    EXPECT_EQ(grey, before);
 }
 
 } // namespace

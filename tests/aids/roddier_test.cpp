@@ -48,6 +48,20 @@ TEST(Roddier, PointsShiftAndATripleStartsClean) {
     EXPECT_EQ(points.Points[2], (ImagePoint{11, 12}));
 }
 
+TEST(Roddier, LabelsShowTakenPointsInDecimalAndEmptySlotsAsThreeZeros) {
+    using Texts = std::array<QString, 6>;
+    RoddierPoints points;
+    EXPECT_EQ(PointLabelTexts(points), (Texts{"000", "000", "000", "000", "000", "000"}));
+    points.Add({0, 17}); // on the image's left edge
+    EXPECT_EQ(PointLabelTexts(points), (Texts{"000", "000", "000", "000", "0", "17"}));
+    points.Add({5, 0});
+    points.Add({0, 0});
+    EXPECT_EQ(PointLabelTexts(points), (Texts{"0", "17", "5", "0", "0", "0"}));
+    // A new triple clears A and B back to "000".
+    points.Add({250, 1});
+    EXPECT_EQ(PointLabelTexts(points), (Texts{"000", "000", "000", "000", "250", "1"}));
+}
+
 TEST(Roddier, ReferenceRadiusStaysInTheSizeRange) {
     EXPECT_EQ(ReferenceRadius(20), 30);
     EXPECT_EQ(ReferenceRadius(400), 300);

@@ -3,7 +3,11 @@
 press on it that opens the focus aid where it belongs with a live preview, and
 a close of the window that ends the process quickly with the settings written.
 
-Exit code 77 means skipped (no Xvfb or no python3-xlib on this machine).
+With --window-manager openbox the same runs under a window manager that frames
+the windows, so that placements are judged by the frames the user sees.
+
+Exit code 77 means skipped (no Xvfb, no python3-xlib or no window manager on
+this machine).
 """
 import os
 import shutil
@@ -88,6 +92,17 @@ def position_on_screen(dpy, window):
     return at.x, at.y
 
 
+def frame_of(dpy, window):
+    """The outermost window holding this one below the root: the frame a
+    window manager put around it, or the window itself without one."""
+    root = dpy.screen().root
+    while True:
+        parent = window.query_tree().parent
+        if parent is None or parent == root:
+            return window
+        window = parent
+
+
 def click(dpy, x, y):
     xtest.fake_input(dpy, X.MotionNotify, x=x, y=y)
     xtest.fake_input(dpy, X.ButtonPress, 1)
@@ -107,12 +122,17 @@ def check_focus_aid(dpy, window, box, failures):
         failures.append("a left press on the live image opened no FOCUS AID window")
         return
     time.sleep(1.0)
-    geometry = focus.get_geometry()
-    fx, fy = position_on_screen(dpy, focus)
-    print(f"FOCUS AID at {fx}, {fy}, {geometry.width} x {geometry.height}")
-    if fx != 0 or fy + geometry.height != SCREEN_HEIGHT - 30:
-        failures.append(f"FOCUS AID at {fx}, {fy} ({geometry.width} x {geometry.height}), "
-                        f"not at the left edge 30 px above the bottom")
+    frame = frame_of(dpy, focus)
+    geometry = frame.get_geometry()
+    fx, fy = position_on_screen(dpy, frame)
+    # The window manager's border lies outside the frame window's own area.
+    border = geometry.border_width
+    bottom = fy + geometry.height + 2 * border
+    print(f"FOCUS AID framed at {fx}, {fy}, {geometry.width} x {geometry.height}, "
+          f"border {border}")
+    if fx - border != 0 or bottom != SCREEN_HEIGHT - 30:
+        failures.append(f"FOCUS AID framed at {fx}, {fy} ({geometry.width} x {geometry.height},"
+                        f" border {border}), not at the left edge 30 px above the bottom")
     first = grab_window(dpy, focus)
     time.sleep(1.0)
     second = grab_window(dpy, focus)
@@ -134,9 +154,27 @@ def live_image(dpy, window):
     return pixels[top:bottom, left:right, :3]
 
 
+def start_window_manager(name, command):
+    if not shutil.which(command):
+        print(f"{command} is not installed")
+        sys.exit(77)
+    manager = subprocess.Popen([command], env=dict(os.environ, DISPLAY=name),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Ready once it owns the screen's window-manager selection.
+    dpy = display.Display(name)
+    selection = dpy.intern_atom("WM_S0")
+    deadline = time.time() + 20
+    while dpy.get_selection_owner(selection) == X.NONE and time.time() < deadline:
+        time.sleep(0.1)
+    dpy.close()
+    return manager
+
+
 def main():
     binary = sys.argv[1]
+    manager_command = sys.argv[3] if sys.argv[2:3] == ["--window-manager"] else None
     server, name = start_xvfb()
+    manager = start_window_manager(name, manager_command) if manager_command else None
     home = tempfile.mkdtemp(prefix="orbicap-xvfb-")
     env = dict(os.environ, DISPLAY=name, XDG_CONFIG_HOME=os.path.join(home, "config"),
                XDG_RUNTIME_DIR=os.path.join(home, "run"), QT_QPA_PLATFORM="xcb")
@@ -206,6 +244,9 @@ def main():
         if program.poll() is None:
             program.kill()
             program.wait()
+        if manager is not None:
+            manager.terminate()
+            manager.wait()
         server.terminate()
         server.wait()
         shutil.rmtree(home, ignore_errors=True)

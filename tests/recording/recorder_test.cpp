@@ -20,13 +20,15 @@ namespace {
 class RecordingView : public RecorderView {
 public:
     std::vector<QString> Progress;
+    std::vector<QString> Info;
     std::vector<QString> Errors;
     int Started = 0, Ended = 0;
     double Seconds = -1, Rate = -1;
     int Frames = -1;
 
     void SetProgressText(const QString& t) override { Progress.push_back(t); }
-    void SetInfoText(const QString&) override {}
+    void SetInfoText(const QString& t) override { Info.push_back(t); }
+    void SetRecordingReadout(const RecordingReadout&) override {}
     void RecordingStarted() override { ++Started; }
     void RecordingEnded() override { ++Ended; }
     void ShowLastCapture(double s, double r, int f) override {
@@ -82,6 +84,8 @@ TEST_F(RecorderTest, CountOfFiveStoresFiveAndCountsDown) {
     recorder.RecordStep();
     EXPECT_EQ(view.Progress.back(), "Idle");
     EXPECT_EQ(queue.Length(), 1u);
+    // The measurement's panel is emptied at every step, storing, ending or idle.
+    EXPECT_EQ(view.Info, std::vector<QString>(7, QString()));
 }
 
 TEST_F(RecorderTest, CountOfOneShowsNoProgress) {

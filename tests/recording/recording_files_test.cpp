@@ -7,6 +7,7 @@
 #include "recording/CaptureLog.h"
 #include "recording/DiskSpace.h"
 #include "recording/RecordingControl.h"
+#include "recording/RecordingReadout.h"
 #include "recording/UtcTime.h"
 #include "tests/recording/RecorderRig.h"
 #include "tests/recording/WriterTestSupport.h"
@@ -51,9 +52,11 @@ std::string Value(const Lines& lines, const std::string& key) {
 
 class FeedbackView : public RecorderView {
 public:
-    std::vector<QString> Info, Errors, Warnings;
+    std::vector<QString> Errors, Warnings;
+    std::vector<RecordingReadout> Readouts;
     void SetProgressText(const QString&) override {}
-    void SetInfoText(const QString& t) override { Info.push_back(t); }
+    void SetInfoText(const QString&) override {}
+    void SetRecordingReadout(const RecordingReadout& r) override { Readouts.push_back(r); }
     void RecordingStarted() override {}
     void RecordingEnded() override {}
     void ShowLastCapture(double, double, int) override {}
@@ -306,6 +309,8 @@ TEST(DiskSpace, TextsAndFrameSizes) {
     EXPECT_EQ(DiskSpaceText(41'234'000'000ull, 38.9 * 60), "Disk: 41.2 GB free, 38 min");
     EXPECT_EQ(DiskSpaceText(850'400'000ull, std::nullopt), "Disk: 850 MB free");
     EXPECT_EQ(DiskSpaceText(2'000'000ull, 59.9), "Disk: 2 MB free, under 1 min");
+    EXPECT_EQ(DiskSpaceShortText(41'234'000'000ull, 38.9 * 60), "Disk 41.2 GB, 38 min");
+    EXPECT_EQ(DiskSpaceShortText(850'400'000ull, std::nullopt), "Disk 850 MB");
     EXPECT_EQ(CaptureFolder("/data/obs/CAPTURE"), "/data/obs");
     EXPECT_EQ(CaptureFolder("/CAPTURE"), "/");
 }
@@ -347,6 +352,22 @@ TEST_F(RecordingFilesTest, FrameSizesAreThoseOfTheFilesWritten) {
     }
 }
 
+TEST(DiskSpace, TheReadoutIsShortForTheStatusBarAndWholeForItsTooltip) {
+    DiskWatch::Reading disk;
+    disk.FreeBytes = 79'100'000'000ull;
+    disk.SecondsLeft = 293.5 * 60;
+    disk.Text = DiskSpaceText(*disk.FreeBytes, disk.SecondsLeft);
+    const std::uint64_t budget = 12052ull << 20;
+    const RecordingReadout readout = DescribeRecording(disk, 0, 0, budget, 5000ull << 20);
+    EXPECT_EQ(readout.Short, QString::fromUtf8("Disk 79.1 GB, 293 min \u00b7 Queue 0 (0 %)"));
+    EXPECT_EQ(readout.Full, "Disk: 79.1 GB free, 293 min; Queue: 0 frames, 0% of its 12052 MB "
+                            "limit, free memory 5000 MB");
+    // Before the disk is known only the queue shows; a full queue reads 100 %.
+    const RecordingReadout early = DescribeRecording({}, 1234, budget, budget, 0);
+    EXPECT_EQ(early.Short, "Queue 1234 (100 %)");
+    EXPECT_TRUE(early.Full.startsWith("Queue: 1234 frames, 100% of its 12052 MB limit"));
+}
+
 TEST_F(RecordingFilesTest, AStartIsRefusedWhenTheFolderCannotHoldOneFrame) {
     const std::uint64_t serFirst = 178 + kWidth * kHeight + 8;
     freeBytes = serFirst - 1;
@@ -373,9 +394,12 @@ TEST_F(RecordingFilesTest, TheInfoPanelShowsFreeSpaceAndMinutesAndWarnsOnce) {
     freeBytes = 1'360ull * 60 * 38 + 500;
     for (int i = 0; i < 12; ++i)
         Step();
-    ASSERT_FALSE(view.Info.empty());
-    EXPECT_TRUE(view.Info.back().startsWith("Disk: 3 MB free, 38 min; Queue: "))
-        << view.Info.back().toStdString();
+    ASSERT_FALSE(view.Readouts.empty());
+    EXPECT_TRUE(view.Readouts.back().Full.startsWith("Disk: 3 MB free, 38 min; Queue: "))
+        << view.Readouts.back().Full.toStdString();
+    EXPECT_TRUE(
+        view.Readouts.back().Short.startsWith(QString::fromUtf8("Disk 3 MB, 38 min \u00b7 Queue ")))
+        << view.Readouts.back().Short.toStdString();
     EXPECT_EQ(recorder.DiskText(), "Disk: 3 MB free, 38 min");
     EXPECT_TRUE(view.Warnings.empty());
 

@@ -129,8 +129,9 @@ TEST_F(KeyboardOwners, ABlackStampOnWhiteIsReadableInARecordedBmpFrame) {
 
     auto* conf = window->findChild<TConfText*>(QStringLiteral("ConfText"));
     ASSERT_NE(conf, nullptr);
-    conf->ChooseFont = [](const QFont& current) { return std::optional<QFont>(current); };
-    conf->ChooseColor = [](const QColor&) { return std::optional<QColor>(Qt::black); };
+    conf->ChooseFont = [](const QFont& current, const QColor&) {
+        return std::optional<OverlayFontChoice>({current, Qt::black});
+    };
     conf->findChild<ColorSelector*>(QStringLiteral("BGC"))->SetSelectedColor(Qt::white);
     conf->Button3Click();
     EXPECT_EQ(conf->Style().TextColor, QColor(Qt::black));

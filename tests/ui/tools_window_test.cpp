@@ -1,5 +1,7 @@
 #include "tests/support/WindowFixture.h"
 
+#include "aids/ExclusiveOr.h"
+
 #include "ui/FocusAidWindow.h"
 #include "ui/ImageView.h"
 #include "ui/MeasureWindow.h"
@@ -160,11 +162,11 @@ TEST_F(ToolsWindow, MeasureLineIsDrawnInTheDisplayAndGoesWhenARecordingStarts) {
     EXPECT_TRUE(context->CaptureThread.MeasureActive); // the window is still shown
     EXPECT_GT(form->RChart1()->SegmentCount(), 150);
 
-    // The line lies in the display picture only: its 200 pixels inverted,
-    // the frame untouched, and drawn again on every new frame.
-    const auto inverted = [](int frame, int shown) { return shown == (frame ^ 0xFF); };
+    // The line lies in the display picture only: its 200 pixels marked by
+    // exclusive-or, the frame untouched, and drawn again on every new frame.
+    const auto marked = [](int frame, int shown) { return shown == (frame ^ kGreyXorMask); };
     std::optional<int> changed;
-    EXPECT_TRUE(RunUntil([&] { return (changed = DisplayChanges(inverted)) == 200; }, 5000))
+    EXPECT_TRUE(RunUntil([&] { return (changed = DisplayChanges(marked)) == 200; }, 5000))
         << (changed ? *changed : -2);
 
     Action("PreviewDuringCapture1")->trigger();
@@ -178,7 +180,7 @@ TEST_F(ToolsWindow, MeasureLineIsDrawnInTheDisplayAndGoesWhenARecordingStarts) {
     EXPECT_TRUE(RunUntil(
         [&] {
             return context->Recorder.StoredFrames > storedAtStart + 1 &&
-                   (changed = DisplayChanges(inverted)) == 0;
+                   (changed = DisplayChanges(marked)) == 0;
         },
         10000))
         << (changed ? *changed : -2);
@@ -242,6 +244,45 @@ TEST_F(ToolsWindow, RoddierPointsFitACircleAndAPressOnItIsAPressOnTheImageBeneat
     EXPECT_FALSE(rshape->isVisible()); // "Show size ref" is not checked
     QTest::mouseClick(image, Qt::LeftButton, {}, QPoint(300, 200));
     EXPECT_FALSE(Tools().FocusCentre.IsSet());
+}
+
+// Every caption, value and control of the Roddier window lies whole inside
+// it and clear of the others, in the fonts this machine gives: the size
+// caption and its value most of all, at the widest value.
+TEST(RoddierWindow, CaptionsValuesAndControlsDoNotOverlap) {
+    TForm2 form;
+    form.show();
+    form.Label9()->setText(QStringLiteral("%1").arg(300, 3));
+    form.Cc()->setText("c=---,---");
+    QCoreApplication::processEvents();
+    auto* caption = form.findChild<QLabel*>("LabelSize");
+    ASSERT_NE(caption, nullptr);
+    const auto onForm = [&form](const QWidget* w) {
+        return QRect(w->mapTo(&form, QPoint(0, 0)), w->size());
+    };
+    EXPECT_FALSE(onForm(caption).intersects(onForm(form.Label9())));
+    EXPECT_LT(onForm(caption).right(), onForm(form.Label9()).left());
+
+    std::vector<QWidget*> parts;
+    for (QWidget* w : form.findChildren<QWidget*>())
+        if (w->isVisible() && !w->isWindow() && w->findChildren<QWidget*>().isEmpty())
+            parts.push_back(w);
+    ASSERT_GE(parts.size(), 20u);
+    for (QWidget* w : parts) {
+        const QString name = w->objectName();
+        EXPECT_TRUE(form.rect().contains(onForm(w))) << name.toStdString() << " leaves the window";
+        if (const auto* label = qobject_cast<QLabel*>(w)) {
+            EXPECT_GE(label->contentsRect().width(),
+                      label->fontMetrics().horizontalAdvance(label->text()))
+                << name.toStdString() << " \"" << label->text().toStdString() << "\" is cut";
+        }
+        for (QWidget* other : parts) {
+            if (other != w) {
+                EXPECT_FALSE(onForm(w).intersects(onForm(other)))
+                    << name.toStdString() << " overlaps " << other->objectName().toStdString();
+            }
+        }
+    }
 }
 
 // Qt delivers the second press of a quick double click as a double click;

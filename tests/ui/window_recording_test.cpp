@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -150,6 +151,47 @@ TEST_F(WindowRecording, ALowDiskWarningLeavesTheRecordingRunningAndCancelWithinR
     ASSERT_TRUE(RunUntil([&] { return !context->Recorder.IsRecording(); }, 10000));
     EXPECT_TRUE(window->Recording().StatusPanels[2]->text().isEmpty());
     box->close();
+}
+
+// The status bar of the smallest window: frame rate, an unused panel, the
+// measurement's 50 pixels, and the recording's disk and queue readout read
+// whole after them, with the whole text in its tooltip.
+TEST_F(WindowRecording, AtTheSmallestSizeTheReadoutIsWholeBesideTheMeasurementPanel) {
+    QTemporaryDir dir;
+    chosenFolder = dir.path();
+    ASSERT_EQ(Launch(), TForm1::StartResult::Running);
+    window->resize(window->minimumSize());
+    EXPECT_EQ(window->size(), QSize(1024, 570));
+    context->CaptureThread.ExposureMs = 10;
+    context->Recorder.FreeDiskSpace = [](const std::string&) {
+        return std::optional<std::uint64_t>(79'100'000'000ull);
+    };
+    NameCaptures("URANUS");
+    Action("BMP2")->trigger();
+    Find<UnitEdit>("expos")->SetText("0");
+    Find<GlassButton>("Button3")->click();
+    QLabel* const* panels = window->Recording().StatusPanels;
+    ASSERT_TRUE(RunUntil([&] { return panels[3]->text().contains(" min "); }, 10000))
+        << panels[3]->text().toStdString();
+    QCoreApplication::processEvents(); // the status bar lays out the new text
+
+    const QString shown = panels[3]->text();
+    EXPECT_TRUE(shown.startsWith("Disk 79.1 GB, ")) << shown.toStdString();
+    EXPECT_TRUE(panels[3]->toolTip().startsWith("Disk: 79.1 GB free, ") &&
+                panels[3]->toolTip().contains("; Queue: "))
+        << panels[3]->toolTip().toStdString();
+    EXPECT_EQ(panels[2]->width(), 50);
+    EXPECT_TRUE(panels[2]->text().isEmpty());
+    const QRect readout(panels[3]->mapTo(window.get(), QPoint(0, 0)), panels[3]->size());
+    EXPECT_GE(readout.left(), panels[2]->mapTo(window.get(), QPoint(50, 0)).x());
+    EXPECT_LE(readout.right(), window->width() - 1);
+    EXPECT_GE(panels[3]->contentsRect().width(), panels[3]->fontMetrics().horizontalAdvance(shown))
+        << "\"" << shown.toStdString() << "\" is cut";
+
+    Find<GlassButton>("CancelButton")->click();
+    ASSERT_TRUE(RunUntil([&] { return !context->Recorder.IsRecording(); }, 10000));
+    EXPECT_TRUE(panels[3]->text().isEmpty());
+    EXPECT_TRUE(panels[3]->toolTip().isEmpty());
 }
 
 TEST_F(WindowRecording, StartingWithoutANameSaysSo) {

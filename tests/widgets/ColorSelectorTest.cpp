@@ -1,7 +1,11 @@
 #include "widgets/ColorSelector.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
 
 using orbicap::ColorSelector;
 
@@ -38,6 +42,48 @@ TEST(ColorSelector, ChoosingAnEntryRaisesChangedWithItsColour) {
     EXPECT_EQ(box.count(), entries + 1);
     EXPECT_EQ(box.SelectedColor(), QColor(12, 34, 56));
     EXPECT_EQ(spy.count(), 3);
+}
+
+TEST(ColorSelector, MoreColorsOpensTheChooserOnTheColourInUseAndAddsWhatIsConfirmed) {
+    ColorSelector box;
+    box.SetSelectedColor(QColor(128, 0, 0));
+    box.OfferMoreColors();
+    const int more = box.count() - 1;
+    EXPECT_EQ(box.itemText(more), "More Colors...");
+    QSignalSpy spy(&box, &ColorSelector::changed);
+    std::vector<QColor> offered;
+    std::optional<QColor> answer = QColor(12, 34, 56);
+    box.ChooseColor = [&](const QColor& current) {
+        offered.push_back(current);
+        return answer;
+    };
+
+    box.setCurrentIndex(more); // as a click on the entry does
+    QCoreApplication::processEvents();
+    ASSERT_EQ(offered, std::vector<QColor>{QColor(128, 0, 0)});
+    EXPECT_EQ(box.SelectedColor(), QColor(12, 34, 56));
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).value<QColor>(), QColor(12, 34, 56));
+    EXPECT_EQ(box.itemText(box.count() - 1), "More Colors..."); // still the last entry
+    EXPECT_EQ(box.ColorAt(box.currentIndex()), QColor(12, 34, 56));
+
+    // A cancel keeps the colour, and the list shows it again.
+    answer.reset();
+    box.setCurrentIndex(box.count() - 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(offered.back(), QColor(12, 34, 56));
+    EXPECT_EQ(box.SelectedColor(), QColor(12, 34, 56));
+    EXPECT_EQ(box.ColorAt(box.currentIndex()), QColor(12, 34, 56));
+    EXPECT_EQ(spy.count(), 1);
+
+    // A listed colour confirmed there selects its entry instead of adding another.
+    answer = QColor(Qt::red);
+    const int entries = box.count();
+    box.setCurrentIndex(box.count() - 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box.count(), entries);
+    EXPECT_EQ(box.currentIndex(), 2);
+    EXPECT_EQ(box.SelectedColor(), QColor(Qt::red));
 }
 
 } // namespace

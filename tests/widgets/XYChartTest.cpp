@@ -1,7 +1,12 @@
 #include "widgets/XYChart.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using orbicap::XYChart;
 
@@ -190,6 +195,85 @@ TEST(XYChart, ScaleNumbersAppearOnlyWhenAskedFor) {
     EXPECT_EQ(darkPixelsLeftOfTicks(), 0);
     chart.SetScaleNumbers(true);
     EXPECT_GT(darkPixelsLeftOfTicks(), 10);
+}
+
+// A chart that is cleared and then left alone (a press on the image without a move) must
+// not go on showing the strokes it had.
+TEST(XYChart, ClearRepaintsAShownChart) {
+    struct PaintCounter : QObject {
+        int Paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            Paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    XYChart chart;
+    chart.resize(200, 100);
+    chart.show();
+    chart.MoveTo(0, 0);
+    chart.LineTo(100, 100);
+    chart.Redraw();
+    QCoreApplication::processEvents();
+    chart.installEventFilter(&counter);
+    chart.Clear();
+    QCoreApplication::processEvents();
+    EXPECT_GE(counter.Paints, 1);
+}
+
+// The range ends are drawn whole, inside the widget and clear of the axes and their ticks,
+// whatever the margins leave: all the ink the four numbers have on their own lies in the
+// margin left of the y ticks or below the x ticks. Ink, the darkening summed over pixels,
+// hardly depends on where a glyph falls between pixels, so a small tolerance covers that.
+TEST(XYChart, ScaleNumbersGetRoomForTheWidestOfThem) {
+    struct Case {
+        QSize size;
+        int left, top, right, bottom;
+        double xMin, xMax, yMin, yMax;
+    };
+    const Case cases[] = {
+        {{365, 137}, 30, 5, 5, 10, 0, 150, 140, 260}, // the profile chart
+        {{365, 137}, 30, 5, 5, 10, 0, 300, 0, 260},
+        {{200, 100}, 2, 5, 5, 2, -1, 12345, -2048, 1000}, // margins far too small
+    };
+    for (const Case& c : cases) {
+        XYChart chart;
+        chart.setFixedSize(c.size);
+        chart.SetMargins(c.left, c.top, c.right, c.bottom);
+        chart.SetXRange(c.xMin, c.xMax);
+        chart.SetYRange(c.yMin, c.yMax);
+        chart.SetScaleNumbers(true);
+        const QImage img = chart.Render();
+        const int paper = qGray(chart.palette().color(QPalette::Window).rgb());
+        const auto ink = [paper](const QImage& picture, const QRect& area) {
+            long sum = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    sum += std::max(0, paper - qGray(picture.pixel(x, y)));
+            return sum;
+        };
+
+        long alone = 0;
+        for (double v : {c.xMin, c.xMax, c.yMin, c.yMax}) {
+            QImage sheet(200, 50, QImage::Format_RGB32);
+            sheet.fill(chart.palette().color(QPalette::Window));
+            QPainter painter(&sheet);
+            painter.setFont(chart.ScaleFont());
+            painter.setPen(Qt::black);
+            painter.drawText(QRect(20, 10, 150, 30), Qt::AlignLeft | Qt::AlignTop,
+                             QString::number(v, 'g', 4));
+            painter.end();
+            alone += ink(sheet, sheet.rect());
+        }
+        const QRect plot = chart.PlotArea();
+        const int tick = 3;
+        const QRect leftOfTicks(0, 0, plot.left() - 1 - tick, c.size.height());
+        const QRect belowTicks = QRect(0, plot.bottom() + 2 + tick, c.size.width(), c.size.height())
+                                     .intersected(img.rect());
+        const long drawn = ink(img, leftOfTicks) + ink(img, belowTicks) -
+                           ink(img, leftOfTicks.intersected(belowTicks));
+        EXPECT_NEAR(static_cast<double>(drawn), static_cast<double>(alone), 0.03 * alone)
+            << "x " << c.xMin << ".." << c.xMax << ", y " << c.yMin << ".." << c.yMax;
+    }
 }
 
 } // namespace
