@@ -1,6 +1,7 @@
 #include "CMOSDLL32.h"
 
 #include "DriverLocation.h"
+#include "platform/SignalBridge.h"
 
 #include <cstdlib>
 #include <string>
@@ -29,6 +30,11 @@ bool CMOSDLL32::LoadCameraLibrary(const std::string& path) {
         return false;
     }
     describe_ = reinterpret_cast<decltype(describe_)>(library_.Symbol("DriverDescription"));
+    // A driver that waits for a network can then end its wait on Ctrl+C,
+    // which the window thread, blocked in that wait, could not pass on.
+    if (const auto handOver =
+            reinterpret_cast<decltype(&::InterruptQuery)>(library_.Symbol("InterruptQuery")))
+        handOver(&EndSignalReceived);
     path_ = path;
     error_.clear();
     return true;

@@ -40,7 +40,7 @@ namespace orbicap {
     X(debayerImageFITWORD)
 
 // Functions a driver may export; looked up by name, never required.
-#define ORBICAP_OPTIONAL_DRIVER_FUNCTIONS(X) X(DriverDescription)
+#define ORBICAP_OPTIONAL_DRIVER_FUNCTIONS(X) X(DriverDescription) X(InterruptQuery)
 
 struct DriverFunctions {
 #define ORBICAP_DECLARE_SLOT(name) decltype(&::name) name = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/SignalBridge.h"
 
+#include <atomic>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -8,10 +9,14 @@ namespace orbicap {
 
 namespace {
 
-// The write end of the socket pair: the one value a signal handler may use.
+// What a signal handler may touch: the write end of the socket pair, and
+// whether a signal has come.
 volatile std::sig_atomic_t signalWriteFd = -1;
+std::atomic<bool> endSignalSeen{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the handler may only use lock-free atomics");
 
 extern "C" void ForwardSignal(int signal) {
+    endSignalSeen.store(true);
     const char byte = static_cast<char>(signal);
     if (signalWriteFd >= 0) [[maybe_unused]]
         const ssize_t n = ::write(signalWriteFd, &byte, 1);
@@ -19,7 +24,12 @@ extern "C" void ForwardSignal(int signal) {
 
 } // namespace
 
+int EndSignalReceived() {
+    return endSignalSeen.load() ? 1 : 0;
+}
+
 SignalBridge::SignalBridge(std::function<void()> onSignal) : onSignal_(std::move(onSignal)) {
+    endSignalSeen.store(false);
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
         return;

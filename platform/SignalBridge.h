@@ -21,4 +21,9 @@ private:
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 
+// 1 once SIGINT, SIGTERM or SIGHUP has come since the last bridge was made,
+// else 0. Safe from any thread at any time, for a wait that blocks the window
+// thread and so would never see the bridge's call.
+int EndSignalReceived();
+
 } // namespace orbicap

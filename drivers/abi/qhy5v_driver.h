@@ -126,6 +126,15 @@ void debayerImageFITWORD(const unsigned short* frame, unsigned short* buffer, in
  * say. Called from the window thread after openUSB; it must not block. */
 const char* DriverDescription(void);
 
+/* Optional. Hands the driver a function that answers non-zero once the
+ * program has been asked to end (Ctrl+C, a service stop, a closed terminal).
+ * A driver whose calls can wait long (openUSB on a network camera whose
+ * server does not answer) asks it every few tens of milliseconds while it
+ * waits and gives up at once when it answers non-zero. The function may be
+ * called from any thread, does not block and stays valid for as long as the
+ * library is loaded. Called once, right after the library is loaded. */
+void InterruptQuery(int (*interrupted)(void));
+
 #ifdef __cplusplus
 }
 #endif

@@ -122,4 +122,8 @@ const char* DriverDescription(void) {
     return Camera().Description();
 }
 
+void InterruptQuery(int (*interrupted)(void)) {
+    Camera().SetInterruptQuery(interrupted);
+}
+
 } // extern "C"

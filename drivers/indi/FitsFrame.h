@@ -1,8 +1,9 @@
 #pragma once
 
+#include "BlobCheck.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace orbicap::indi {
@@ -16,8 +17,11 @@ struct FitsFrame {
     std::vector<std::uint16_t> samples;
 };
 
-// Reads a two-dimensional image of 8 or 16 bits. Answers false with the
-// reason in error for anything else.
-bool DecodeFits(const void* data, std::size_t bytes, FitsFrame& frame, std::string& error);
+// Reads a two-dimensional image of 8 or 16 bits no larger than bounds.
+// Answers false with what was wrong in fault for anything else, a header
+// that promises more data than there is among them: nothing is read beyond
+// `bytes` and nothing allocated before the header has been checked.
+bool DecodeFits(const void* data, std::size_t bytes, const FrameBounds& bounds, FitsFrame& frame,
+                BlobFault& fault);
 
 } // namespace orbicap::indi

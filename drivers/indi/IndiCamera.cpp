@@ -53,6 +53,8 @@ int IndiCamera::Open() {
     blob_ = Blob{};
     lastFrame_.clear();
     blobCount_ = 0;
+    lastDroppedFits_ = 0;
+    earlierStreamWindows_.clear();
     lost_ = false;
     closing_ = false;
     streamStarted_ = false;
@@ -65,9 +67,17 @@ int IndiCamera::Open() {
     const Clock::time_point deadline = Clock::now() + kOpenLimit;
     lastDefinedAt_ = Clock::now();
     const std::string where = server_.Text();
+    const std::string interruptedText = "Interrupted while waiting for the INDI server at " + where;
+    int (*interrupted)() = interrupted_;
 
     lock.unlock();
-    if (const auto refused = ProbeServer(server_.host, server_.port, kProbeTimeoutMs)) {
+    const auto refused = ProbeServer(server_.host, server_.port, kProbeTimeoutMs,
+                                     [interrupted] { return interrupted && interrupted() != 0; });
+    if (interrupted && interrupted() != 0) {
+        std::fprintf(stderr, "%s\n", interruptedText.c_str());
+        return 0;
+    }
+    if (refused) {
         std::fprintf(stderr, "Cannot reach the INDI server at %s: %s\n", where.c_str(),
                      refused->c_str());
         return 0;
@@ -90,6 +100,8 @@ int IndiCamera::Open() {
     };
     WaitLocked(lock, remaining(), [&] { return !ChooseDeviceLocked(location.device).empty(); });
     device_ = ChooseDeviceLocked(location.device);
+    if (InterruptedLocked())
+        return fail(interruptedText);
     if (lost_)
         return fail("The INDI server at " + where + " closed the connection");
     if (device_.empty())
@@ -101,6 +113,8 @@ int IndiCamera::Open() {
     WaitLocked(lock, remaining(), [&] {
         return On("CONNECTION", "CONNECT") && Has("CCD_INFO") && Has("CCD_EXPOSURE");
     });
+    if (InterruptedLocked())
+        return fail(interruptedText);
     if (!On("CONNECTION", "CONNECT") || !Has("CCD_INFO") || !Has("CCD_EXPOSURE"))
         return fail("The camera \"" + device_ + "\" on the INDI server at " + where +
                     " does not connect");
@@ -110,10 +124,12 @@ int IndiCamera::Open() {
     // would take the single-exposure path and leave a subframe behind.
     for (;;) {
         const Clock::time_point settled = std::min(lastDefinedAt_ + kDefinitionsSettle, deadline);
-        if (lost_ || Clock::now() >= settled)
+        if (lost_ || InterruptedLocked() || Clock::now() >= settled)
             break;
-        changed_.wait_until(lock, settled);
+        changed_.wait_until(lock, std::min(settled, Clock::now() + kInterruptPoll));
     }
+    if (InterruptedLocked())
+        return fail(interruptedText);
     if (lost_)
         return fail("The INDI server at " + where + " closed the connection");
     IndiClient* link = client_.get();
@@ -216,6 +232,30 @@ void IndiCamera::SetVerticalFlip(bool on) {
     vflip_ = on;
 }
 
+void IndiCamera::SetInterruptQuery(int (*interrupted)()) {
+    std::lock_guard lock(mutex_);
+    interrupted_ = interrupted;
+}
+
+bool IndiCamera::InterruptedLocked() const {
+    return interrupted_ && interrupted_() != 0;
+}
+
+void IndiCamera::RememberStreamWindowLocked(const PropertySnapshot& shown) {
+    constexpr std::size_t kWindowsRemembered = 8;
+    const int width = IntValue("CCD_STREAM_FRAME", "WIDTH", 0);
+    const int height = IntValue("CCD_STREAM_FRAME", "HEIGHT", 0);
+    auto shownAs = [&](const char* element, int now) {
+        const auto value = shown.Value(element);
+        return value && BoundedInt(*value, -kFarthestCoordinate, kFarthestCoordinate) == now;
+    };
+    if (width <= 0 || height <= 0 || (shownAs("WIDTH", width) && shownAs("HEIGHT", height)))
+        return;
+    earlierStreamWindows_.emplace_back(width, height);
+    if (earlierStreamWindows_.size() > kWindowsRemembered)
+        earlierStreamWindows_.erase(earlierStreamWindows_.begin());
+}
+
 // ---- the socket thread ----
 
 void IndiCamera::OnProperty(const std::string& device, const std::string& property,
@@ -224,6 +264,8 @@ void IndiCamera::OnProperty(const std::string& device, const std::string& proper
     const bool disconnected = property == "CONNECTION" && !snapshot.On("CONNECT");
     if (!cache_.Find(device, property))
         lastDefinedAt_ = Clock::now();
+    if (property == "CCD_STREAM_FRAME" && device == device_)
+        RememberStreamWindowLocked(snapshot);
     cache_.Store(device, property, std::move(snapshot));
     if (disconnected && open_ && !closing_ && device == device_) {
         lost_ = true;
@@ -251,15 +293,24 @@ void IndiCamera::OnDeviceRemoved(const std::string& device) {
 }
 
 void IndiCamera::OnBlob(const std::string& device, const std::string& format, const void* data,
-                        std::size_t bytes) {
+                        std::size_t bytes, std::size_t declaredBytes) {
     std::lock_guard lock(mutex_);
     if (device != device_)
         return;
+    // Checked before a byte is copied: a server can send anything.
+    const std::optional<std::size_t> keep = BytesToKeepLocked(format, data, bytes, declaredBytes);
+    if (!keep) {
+        if (IsFitsFormat(format)) {
+            lastDroppedFits_ = ++blobCount_;
+            wake_.notify_all();
+        }
+        return;
+    }
     // Latest wins: an exposure is completed by the next frame after it, so a
     // frame nobody has taken yet is worth nothing once a newer one is here.
     blob_.format = format;
     const auto* first = static_cast<const std::uint8_t*>(data);
-    blob_.bytes.assign(first, first + bytes);
+    blob_.bytes.assign(first, first + *keep);
     blob_.sequence = ++blobCount_;
     wake_.notify_all();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BlobCheck.h"
+#include "DropReport.h"
 #include "ExposurePlan.h"
 #include "IndiClient.h"
 #include "PropertyCache.h"
@@ -16,6 +18,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace orbicap::indi {
@@ -53,6 +56,9 @@ public:
     void Cancel();
     void SetHorizontalFlip(bool on);
     void SetVerticalFlip(bool on);
+    // The program's answer to whether it has been asked to end; every wait
+    // for the server gives up at once when it says yes.
+    void SetInterruptQuery(int (*interrupted)());
 
     // ServerEvents, on the socket thread.
     void OnProperty(const std::string& device, const std::string& property,
@@ -60,13 +66,16 @@ public:
     void OnPropertyRemoved(const std::string& device, const std::string& property) override;
     void OnDeviceRemoved(const std::string& device) override;
     void OnBlob(const std::string& device, const std::string& format, const void* data,
-                std::size_t bytes) override;
+                std::size_t bytes, std::size_t declaredBytes) override;
     void OnMessage(const std::string& device, const std::string& text) override;
     void OnServerLost() override;
 
 private:
     using Clock = std::chrono::steady_clock;
     using Lock = std::unique_lock<std::mutex>;
+    // Nothing wakes a wait when the program is asked to end, so each wait
+    // looks for that itself, often enough to end at once.
+    static constexpr std::chrono::milliseconds kInterruptPoll{50};
 
     struct Settings {
         int width = 752;
@@ -106,6 +115,21 @@ private:
     bool DeliverStreamLocked();
     void DeliverSingleLocked(Lock& lock);
     bool PendingLocked(std::uint64_t ticket) const;
+    // How many bytes of a BLOB to keep: nothing for one that is not a frame
+    // this driver can use, which is dropped (and reported where it is bad).
+    std::optional<std::size_t> BytesToKeepLocked(const std::string& format, const void* data,
+                                                 std::size_t bytes, std::size_t declaredBytes);
+    // Nothing for a frame of the present stream window, or one of an earlier
+    // window (sentEarlier then tells so).
+    std::optional<BlobFault> CheckStreamFrameLocked(std::size_t bytes, bool& sentEarlier);
+    void DropLocked(const BlobFault& fault);
+    // Keeps the stream window the server showed until now, when it shows
+    // another.
+    void RememberStreamWindowLocked(const PropertySnapshot& shown);
+    void CloseDropReportLocked();
+    // The largest frame the device can send.
+    FrameBounds BoundsLocked() const;
+    bool InterruptedLocked() const;
     SensorRect FrameLocked(const Settings& s) const;
     // The sensor's full extent; width 0 while the device has not shown it.
     SensorRect WholeSensorLocked() const;
@@ -131,6 +155,8 @@ private:
 
     bool Has(const std::string& property) const;
     std::optional<double> Value(const std::string& property, const std::string& element) const;
+    // A value as a whole number, within a range no picture coordinate leaves.
+    int IntValue(const std::string& property, const std::string& element, int fallback) const;
     bool On(const std::string& property, const std::string& element) const;
     MosaicPhase PhaseLocked() const;
     int SensorBitsLocked() const;
@@ -146,6 +172,7 @@ private:
     ServerAddress server_;
     std::list<std::string> descriptions_; // every text handed out stays valid
     std::set<std::string> messagesShown_;
+    DropReport drops_;
     Settings settings_;
     bool hflip_ = false;
     bool vflip_ = false;
@@ -157,6 +184,11 @@ private:
     std::vector<std::uint8_t> lastFrame_;
     Settings lastFrameSettings_;
     std::uint64_t blobCount_ = 0;
+    std::uint64_t lastDroppedFits_ = 0; // the count when a FITS BLOB was last dropped
+    // Stream windows the server showed before the present one: a frame of
+    // their size is one sent before the change, not a broken one.
+    std::vector<std::pair<int, int>> earlierStreamWindows_;
+    int (*interrupted_)() = nullptr;
     bool open_ = false;
     bool lost_ = false;
     bool closing_ = false;
@@ -181,7 +213,15 @@ private:
 
 template <typename Predicate>
 bool IndiCamera::WaitLocked(Lock& lock, std::chrono::milliseconds timeout, Predicate done) {
-    return changed_.wait_for(lock, timeout, [&] { return done() || lost_ || stopping_; }) && done();
+    const Clock::time_point deadline = Clock::now() + timeout;
+    for (;;) {
+        if (done())
+            return true;
+        if (lost_ || stopping_ || InterruptedLocked() || Clock::now() >= deadline)
+            return false;
+        changed_.wait_until(lock, interrupted_ ? std::min(deadline, Clock::now() + kInterruptPoll)
+                                               : deadline);
+    }
 }
 
 } // namespace orbicap::indi

@@ -90,6 +90,13 @@ std::optional<double> IndiCamera::Value(const std::string& property,
     return cache_.Value(device_, property, element);
 }
 
+int IndiCamera::IntValue(const std::string& property, const std::string& element,
+                         int fallback) const {
+    if (const auto value = Value(property, element))
+        return BoundedInt(*value, -kFarthestCoordinate, kFarthestCoordinate);
+    return fallback;
+}
+
 bool IndiCamera::On(const std::string& property, const std::string& element) const {
     return cache_.On(device_, property, element);
 }
@@ -103,13 +110,13 @@ MosaicPhase IndiCamera::PhaseLocked() const {
     if (red == std::string::npos || red > 3)
         return {};
     MosaicPhase phase;
-    phase.column = static_cast<int>(red % 2 + cfa->Value("CFA_OFFSET_X").value_or(0)) & 1;
-    phase.row = static_cast<int>(red / 2 + cfa->Value("CFA_OFFSET_Y").value_or(0)) & 1;
+    phase.column = (static_cast<int>(red % 2) + IntValue("CCD_CFA", "CFA_OFFSET_X", 0)) & 1;
+    phase.row = (static_cast<int>(red / 2) + IntValue("CCD_CFA", "CFA_OFFSET_Y", 0)) & 1;
     return phase;
 }
 
 int IndiCamera::SensorBitsLocked() const {
-    const int bits = static_cast<int>(Value("CCD_INFO", "CCD_BITSPERPIXEL").value_or(16));
+    const int bits = IntValue("CCD_INFO", "CCD_BITSPERPIXEL", 16);
     return bits >= 9 && bits <= 16 ? bits : 16;
 }
 

@@ -31,10 +31,7 @@ constexpr milliseconds kStreamRestartMargin{4000};
 // exposure (100 s at 10 ms) between frames.
 constexpr milliseconds kStreamParkMargin{600};
 constexpr milliseconds kLongestParkExposure{1000};
-
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
+constexpr std::size_t kFitsBlock = 2880;
 
 } // namespace
 
@@ -77,24 +74,28 @@ bool IndiCamera::UsesStreamLocked(const Settings& s) const {
 }
 
 SensorRect IndiCamera::WholeSensorLocked() const {
-    const auto width = Value("CCD_INFO", "CCD_MAX_X");
-    const auto height = Value("CCD_INFO", "CCD_MAX_Y");
-    if (!width || !height || *width < 1 || *height < 1)
+    const auto sensor =
+        DeclaredSensor(Value("CCD_INFO", "CCD_MAX_X"), Value("CCD_INFO", "CCD_MAX_Y"));
+    if (!sensor)
         return {};
-    return {0, 0, static_cast<int>(*width), static_cast<int>(*height)};
+    return {0, 0, sensor->width, sensor->height};
+}
+
+FrameBounds IndiCamera::BoundsLocked() const {
+    return DeclaredSensor(Value("CCD_INFO", "CCD_MAX_X"), Value("CCD_INFO", "CCD_MAX_Y"))
+        .value_or(FrameBounds{});
 }
 
 SensorRect IndiCamera::ShownLocked(const std::string& property) const {
-    return {static_cast<int>(Value(property, "X").value_or(-1)),
-            static_cast<int>(Value(property, "Y").value_or(-1)),
-            static_cast<int>(Value(property, "WIDTH").value_or(-1)),
-            static_cast<int>(Value(property, "HEIGHT").value_or(-1))};
+    return {IntValue(property, "X", -1), IntValue(property, "Y", -1),
+            IntValue(property, "WIDTH", -1), IntValue(property, "HEIGHT", -1)};
 }
 
 SensorRect IndiCamera::FrameLocked(const Settings& s) const {
-    const int sensorWidth = static_cast<int>(Value("CCD_INFO", "CCD_MAX_X").value_or(s.width));
-    const int sensorHeight = static_cast<int>(Value("CCD_INFO", "CCD_MAX_Y").value_or(s.height));
-    return CentredFrame(sensorWidth, sensorHeight, s.width, s.height, PhaseLocked());
+    SensorRect sensor = WholeSensorLocked();
+    if (sensor.width == 0)
+        sensor = {0, 0, s.width, s.height};
+    return CentredFrame(sensor.width, sensor.height, s.width, s.height, PhaseLocked());
 }
 
 void IndiCamera::ServeJobLocked(Lock& lock) {
@@ -311,29 +312,22 @@ bool IndiCamera::PrepareSingleLocked(Lock& lock, const Settings& s) {
 
 bool IndiCamera::DeliverStreamLocked() {
     Job& job = *job_;
-    if (blob_.sequence <= job.afterBlob || !StartsWith(blob_.format, ".stream"))
+    if (blob_.sequence <= job.afterBlob || !IsStreamFormat(blob_.format))
         return false;
     SourceFrame source;
-    source.width = static_cast<int>(Value("CCD_STREAM_FRAME", "WIDTH").value_or(0));
-    source.height = static_cast<int>(Value("CCD_STREAM_FRAME", "HEIGHT").value_or(0));
-    const std::size_t pixels =
-        static_cast<std::size_t>(std::max(0, source.width)) * std::max(0, source.height);
-    if (pixels == 0)
-        return false;
-    // The stream carries no header: its depth shows only in its size. A frame
-    // of any other size comes from before a change of window and is skipped.
-    if (blob_.bytes.size() == pixels) {
-        source.bytesPerSample = 1;
-        source.significantBits = 8;
-    } else if (blob_.bytes.size() == 2 * pixels) {
-        source.bytesPerSample = 2;
-        source.significantBits = 16;
-    } else {
+    source.width = IntValue("CCD_STREAM_FRAME", "WIDTH", 0);
+    source.height = IntValue("CCD_STREAM_FRAME", "HEIGHT", 0);
+    // The stream carries no header: its depth shows only in its size. The
+    // frame was checked when it came; a frame of another size now comes from
+    // before a change of window made since, and is skipped.
+    source.bytesPerSample = StreamSampleBytes(blob_.bytes.size(), source.width, source.height);
+    if (source.bytesPerSample == 0) {
         job.afterBlob = blob_.sequence;
         return false;
     }
-    const auto x = static_cast<int>(Value("CCD_STREAM_FRAME", "X").value_or(0));
-    const auto y = static_cast<int>(Value("CCD_STREAM_FRAME", "Y").value_or(0));
+    source.significantBits = 8 * source.bytesPerSample;
+    const int x = IntValue("CCD_STREAM_FRAME", "X", 0);
+    const int y = IntValue("CCD_STREAM_FRAME", "Y", 0);
     const MosaicPhase phase = PhaseLocked();
     source.redColumn = (phase.column + x) & 1;
     source.redRow = (phase.row + y) & 1;
@@ -346,14 +340,15 @@ bool IndiCamera::DeliverStreamLocked() {
 
 void IndiCamera::DeliverSingleLocked(Lock& lock) {
     const std::uint64_t ticket = job_->ticket;
-    if (blob_.sequence > job_->afterBlob && StartsWith(blob_.format, ".fits")) {
+    if (blob_.sequence > job_->afterBlob && IsFitsFormat(blob_.format)) {
         std::vector<std::uint8_t> bytes;
         bytes.swap(blob_.bytes);
         job_->afterBlob = blob_.sequence;
+        const FrameBounds bounds = BoundsLocked();
         lock.unlock();
         FitsFrame frame;
-        std::string error;
-        const bool decoded = DecodeFits(bytes.data(), bytes.size(), frame, error);
+        BlobFault fault;
+        const bool decoded = DecodeFits(bytes.data(), bytes.size(), bounds, frame, fault);
         lock.lock();
         if (!PendingLocked(ticket))
             return;
@@ -361,7 +356,7 @@ void IndiCamera::DeliverSingleLocked(Lock& lock) {
         const SensorRect rect = FrameLocked(s);
         if (!decoded || frame.width != rect.width || frame.height != rect.height) {
             if (!decoded)
-                std::fprintf(stderr, "INDI %s: %s\n", device_.c_str(), error.c_str());
+                DropLocked(fault);
             job_->requested = false; // not this window's image: ask again
             return;
         }
@@ -378,6 +373,10 @@ void IndiCamera::DeliverSingleLocked(Lock& lock) {
         FinishLocked(true);
         return;
     }
+    if (lastDroppedFits_ > job_->afterBlob) {
+        job_->requested = false; // its image came broken: ask again
+        return;
+    }
     const Clock::time_point retryAt =
         job_->requestedAt + milliseconds(job_->programmed.exposureMs) + kSingleRetryMargin;
     if (Clock::now() >= retryAt) {
@@ -385,6 +384,71 @@ void IndiCamera::DeliverSingleLocked(Lock& lock) {
         return;
     }
     wake_.wait_until(lock, retryAt);
+}
+
+std::optional<std::size_t> IndiCamera::BytesToKeepLocked(const std::string& format,
+                                                         const void* data, std::size_t bytes,
+                                                         std::size_t declaredBytes) {
+    std::optional<BlobFault> fault;
+    std::size_t keep = bytes;
+    if (declaredBytes != bytes) {
+        fault = BlobFault{"BLOB size not as announced",
+                          "a BLOB announced as " + std::to_string(declaredBytes) + " bytes holds " +
+                              std::to_string(bytes) + " (a broken or compressed transfer)"};
+    } else if (IsFitsFormat(format)) {
+        BlobFault found;
+        if (const auto layout = CheckFits(data, bytes, BoundsLocked(), found))
+            keep = std::min(bytes, (layout->End() + kFitsBlock - 1) / kFitsBlock * kFitsBlock);
+        else
+            fault = found;
+    } else if (IsStreamFormat(format)) {
+        bool sentEarlier = false;
+        fault = CheckStreamFrameLocked(bytes, sentEarlier);
+        if (sentEarlier)
+            return std::nullopt; // not broken, only late
+    } else {
+        fault = BlobFault{"BLOB of another format",
+                          "a BLOB of format \"" + format + "\" is not a frame this driver reads"};
+    }
+    if (fault) {
+        DropLocked(*fault);
+        return std::nullopt;
+    }
+    return keep;
+}
+
+std::optional<BlobFault> IndiCamera::CheckStreamFrameLocked(std::size_t bytes, bool& sentEarlier) {
+    const FrameBounds bounds = BoundsLocked();
+    if (auto fault = CheckStreamSize(bytes, bounds))
+        return fault;
+    const int width = IntValue("CCD_STREAM_FRAME", "WIDTH", 0);
+    const int height = IntValue("CCD_STREAM_FRAME", "HEIGHT", 0);
+    if (width > bounds.width || height > bounds.height)
+        return BlobFault{"stream window larger than the sensor",
+                         "the stream window of " + std::to_string(width) + " x " +
+                             std::to_string(height) + " the server shows is larger than " +
+                             std::to_string(bounds.width) + " x " + std::to_string(bounds.height)};
+    if (StreamSampleBytes(bytes, width, height) != 0)
+        return std::nullopt;
+    for (const auto& [w, h] : earlierStreamWindows_)
+        if (StreamSampleBytes(bytes, w, h) != 0) {
+            sentEarlier = true;
+            return std::nullopt;
+        }
+    return BlobFault{"stream frame of the wrong size",
+                     "a stream frame of " + std::to_string(bytes) +
+                         " bytes is neither 8 nor 16-bit samples of the " + std::to_string(width) +
+                         " x " + std::to_string(height) + " stream window"};
+}
+
+void IndiCamera::DropLocked(const BlobFault& fault) {
+    for (const std::string& line : drops_.Drop(fault, Clock::now()))
+        std::fprintf(stderr, "INDI %s: %s\n", device_.c_str(), line.c_str());
+}
+
+void IndiCamera::CloseDropReportLocked() {
+    for (const std::string& line : drops_.Close())
+        std::fprintf(stderr, "INDI %s: %s\n", device_.c_str(), line.c_str());
 }
 
 void IndiCamera::FinishLocked(bool delivered) {
@@ -419,6 +483,7 @@ void IndiCamera::FailPendingLocked() {
 void IndiCamera::ShutdownLocked(Lock& lock) {
     closing_ = true;
     FailPendingLocked();
+    CloseDropReportLocked();
     wake_.notify_all();
     changed_.wait(lock, [this] { return !workerBusy_; });
     if (client_ && open_ && !lost_ && !device_.empty()) {

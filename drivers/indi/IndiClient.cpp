@@ -8,6 +8,8 @@
 #include <libindi/indipropertyswitch.h>
 #include <libindi/indipropertytext.h>
 
+#include <algorithm>
+
 namespace orbicap::indi {
 
 namespace {
@@ -95,10 +97,14 @@ private:
     void Forward(INDI::Property property) {
         if (property.getType() == INDI_BLOB) {
             INDI::PropertyBlob blobs(property);
+            // The length is what was decoded from the transfer, the size what
+            // the server announced; they differ for a BLOB the library had to
+            // decompress, and for one a server got wrong.
             for (const auto& blob : blobs)
-                if (blob.getBlobLen() > 0)
+                if (blob.getBlobLen() > 0 && blob.getBlob())
                     events_.OnBlob(property.getDeviceName(), blob.getFormat(), blob.getBlob(),
-                                   static_cast<std::size_t>(blob.getBlobLen()));
+                                   static_cast<std::size_t>(blob.getBlobLen()),
+                                   static_cast<std::size_t>(std::max(0, blob.getSize())));
             return;
         }
         events_.OnProperty(property.getDeviceName(), property.getName(), Snapshot(property));

@@ -19,8 +19,10 @@ public:
                             PropertySnapshot snapshot) = 0;
     virtual void OnPropertyRemoved(const std::string& device, const std::string& property) = 0;
     virtual void OnDeviceRemoved(const std::string& device) = 0;
+    // bytes: what arrived; declaredBytes: what the server's size attribute
+    // said would.
     virtual void OnBlob(const std::string& device, const std::string& format, const void* data,
-                        std::size_t bytes) = 0;
+                        std::size_t bytes, std::size_t declaredBytes) = 0;
     virtual void OnMessage(const std::string& device, const std::string& text) = 0;
     virtual void OnServerLost() = 0;
 };

@@ -27,6 +27,20 @@ inline bool NearlyEqual(double shown, double wanted) {
     return std::fabs(shown - wanted) <= 1e-6 + 1e-3 * std::fabs(wanted);
 }
 
+// A value the server shows, as a whole number from low to high: servers
+// send any number, and one beyond int has no conversion.
+inline int BoundedInt(double value, int low, int high) {
+    if (!(value > low)) // NaN too
+        return low;
+    if (value >= high)
+        return high;
+    return static_cast<int>(value);
+}
+
+// No picture coordinate or size reaches this far: a value a server shows
+// beyond it is held there.
+inline constexpr int kFarthestCoordinate = 1 << 24;
+
 enum class PropertyKind { Number, Switch, Text, Other };
 enum class PropertyState { Idle, Ok, Busy, Alert };
 

@@ -1,5 +1,6 @@
 #include "ServerProbe.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -13,7 +14,7 @@ namespace orbicap::indi {
 namespace {
 
 // errno of a failed attempt, 0 when the connection stood.
-int TryAddress(const addrinfo& address, int timeoutMs) {
+int TryAddress(const addrinfo& address, int timeoutMs, const std::function<bool()>& interrupted) {
     const int fd = socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
                           address.ai_protocol);
     if (fd < 0)
@@ -22,8 +23,19 @@ int TryAddress(const addrinfo& address, int timeoutMs) {
     if (connect(fd, address.ai_addr, address.ai_addrlen) != 0) {
         error = errno;
         if (error == EINPROGRESS) {
+            // In short steps, so that an interruption ends the wait at once.
+            constexpr int kStepMs = 50;
             pollfd waiting{fd, POLLOUT, 0};
-            const int ready = poll(&waiting, 1, timeoutMs);
+            int ready = 0;
+            for (int waited = 0; ready == 0 && waited < timeoutMs; waited += kStepMs) {
+                if (interrupted && interrupted()) {
+                    close(fd);
+                    return EINTR;
+                }
+                ready = poll(&waiting, 1, std::min(kStepMs, timeoutMs - waited));
+                if (ready < 0 && errno == EINTR)
+                    ready = 0; // a signal: the loop looks whether it ends the wait
+            }
             if (ready == 0) {
                 error = ETIMEDOUT;
             } else if (ready < 0) {
@@ -41,7 +53,8 @@ int TryAddress(const addrinfo& address, int timeoutMs) {
 
 } // namespace
 
-std::optional<std::string> ProbeServer(const std::string& host, int port, int timeoutMs) {
+std::optional<std::string> ProbeServer(const std::string& host, int port, int timeoutMs,
+                                       const std::function<bool()>& interrupted) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -52,8 +65,8 @@ std::optional<std::string> ProbeServer(const std::string& host, int port, int ti
         return std::string(gai_strerror(failed));
     int error = ENOENT;
     for (const addrinfo* a = addresses; a; a = a->ai_next) {
-        error = TryAddress(*a, timeoutMs);
-        if (error == 0)
+        error = TryAddress(*a, timeoutMs, interrupted);
+        if (error == 0 || error == EINTR)
             break;
     }
     freeaddrinfo(addresses);

@@ -129,4 +129,7 @@ const char* DriverDescription(void) {
     return "simulated camera";
 }
 
+// Nothing the simulator does waits long enough to need it.
+void InterruptQuery(int (* /*interrupted*/)(void)) {}
+
 } // extern "C"
