@@ -248,10 +248,11 @@ Status TAVIExport::StoreFits(ImageLst& frame) {
                                         frame.Height);
     }
     const std::string name = NextFrameFileName(FrameBaseName, FrameFileNumber);
-    const FitsObservation observation =
+    FitsObservation observation =
         FitsObservationKeywords
             ? ObservationOf(frame, ExposureMs, Gain, Setup.Model, UtcOffset100ns())
             : FitsObservation{};
+    observation.Filter = Setup.Filter;
     Status written = WriteFitsFile(name, frame, ColorCamera, fitsBuffer_.get(),
                                    FitsObservationKeywords ? &observation : nullptr);
     if (written.Ok())

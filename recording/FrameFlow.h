@@ -38,6 +38,8 @@ public:
     std::uint64_t FramesAnnounced = 0;
     std::uint64_t EmptyAnnouncements = 0;
     Tick LastFrameTick = 0;
+    // TimeStamp of the newest frame an announcement found (local day count).
+    double NewestTimeStamp = 0;
 
     bool event(QEvent* e) override;
 
