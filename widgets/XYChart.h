@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 namespace orbicap {
@@ -47,6 +48,11 @@ public:
     QColor AreaColor() const { return areaColor_; }
     // Writes the range ends beside the axes (off by default).
     void SetScaleNumbers(bool on);
+    // How the chart's own colours are shown (a theme's, for one): the plot
+    // area's with background true, the axes', scale numbers' and data's with
+    // false. The colours kept and reported stay as set. None: as set.
+    using ColourMap = std::function<QColor(const QColor& colour, bool background)>;
+    void SetColourMap(ColourMap map);
 
     QRect PlotArea() const;
     // Pixel position of a data point, unrounded.
@@ -78,6 +84,7 @@ private:
     void PaintAxes(QPainter& painter, const QRect& plot) const;
     void PaintMark(QPainter& painter, const MarkItem& mark) const;
     QPoint PixelPoint(const QPointF& data) const;
+    QColor Shown(const QColor& colour, bool background = false) const;
 
     std::vector<Segment> segments_;
     std::vector<MarkItem> marks_;
@@ -93,6 +100,7 @@ private:
     int marginRight_ = 5;
     int marginBottom_ = 10;
     bool scaleNumbers_ = false;
+    ColourMap colourMap_;
 };
 
 } // namespace orbicap
