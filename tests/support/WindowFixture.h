@@ -39,6 +39,7 @@ protected:
         options.ShowMessage = [this](const QString& m) { messages.push_back(m); };
         options.ChooseFolder = [this] { return chosenFolder; };
         options.ShowTools = showTools;
+        options.Wheel = wheel;
         window = std::make_unique<TForm1>(*context, options);
         return window->Startup();
     }
@@ -81,7 +82,8 @@ protected:
     std::unique_ptr<TForm1> window;
     std::vector<QString> messages;
     QString chosenFolder;
-    bool showTools = false; // --tools
+    bool showTools = false;           // --tools
+    std::optional<WheelTarget> wheel; // --wheel
 };
 
 } // namespace orbicap::test
