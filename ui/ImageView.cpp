@@ -63,7 +63,7 @@ void OutlineShape::SetNightVision(bool on) {
 
 void OutlineShape::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    QPen pen(night_ ? QColor::fromRgb(RedShade(color_.rgb())) : color_, penWidth_, style_);
+    QPen pen(night_ ? RedShaded(color_) : color_, penWidth_, style_);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     const int inset = penWidth_ / 2;

@@ -78,7 +78,7 @@ QColor NightInk(const QColor& colour) {
 }
 
 QRgb RedShade(QRgb pixel) {
-    const int level = std::max(qRed(pixel), Brightness(QColor::fromRgb(pixel)));
+    const int level = std::max(qRed(pixel) / 2, Brightness(QColor::fromRgb(pixel)));
     return qRgba(level, 0, 0, qAlpha(pixel));
 }
 
@@ -87,12 +87,26 @@ QImage RedShaded(const QImage& image) {
         return image;
     QImage shaded = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
                                                                   : QImage::Format_RGB32);
+    bool onlyRed = true;
+    for (int y = 0; y < shaded.height() && onlyRed; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(shaded.constScanLine(y));
+        for (int x = 0; x < shaded.width() && onlyRed; ++x)
+            onlyRed = (row[x] & 0x0000FFFFu) == 0;
+    }
+    if (onlyRed)
+        return image;
     for (int y = 0; y < shaded.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(shaded.scanLine(y));
         for (int x = 0; x < shaded.width(); ++x)
             row[x] = RedShade(row[x]);
     }
     return shaded;
+}
+
+QColor RedShaded(const QColor& colour) {
+    if (colour.green() == 0 && colour.blue() == 0)
+        return colour;
+    return QColor::fromRgba(RedShade(colour.rgba()));
 }
 
 QPixmap RedShaded(const QPixmap& pixmap) {

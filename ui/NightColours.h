@@ -23,10 +23,13 @@ QColor NightSurface(const QColor& colour);
 // reads on the night surfaces, the darker the day colour the brighter.
 QColor NightInk(const QColor& colour);
 
-// A picture's pixel at night: its brightness in red (a red pixel keeps its
-// red). Alpha is kept.
+// A picture's pixel at night: its brightness in red, a red at least half its
+// red (so that red and white stay apart). Alpha is kept.
 QRgb RedShade(QRgb pixel);
+// A picture at night: every pixel RedShade'd, unless it is red only already
+// (so a picture is never taken to night twice), and the same for one colour.
 QImage RedShaded(const QImage& image);
+QColor RedShaded(const QColor& colour);
 QPixmap RedShaded(const QPixmap& pixmap);
 QIcon RedShaded(const QIcon& icon);
 

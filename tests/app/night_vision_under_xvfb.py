@@ -13,7 +13,6 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -21,7 +20,8 @@ try:
     import numpy
     from Xlib import X, XK, display
     from Xlib.ext import xtest
-    from window_under_xvfb import click, find_window, position_on_screen, start_xvfb
+    from window_under_xvfb import (click, find_window, position_on_screen, program_under_xvfb,
+                                   report)
 except ImportError as missing:
     print(f"{missing.name} is not installed")
     sys.exit(77)
@@ -127,74 +127,57 @@ def choose(dpy, rights, downs, expected, submenu_downs=None):
 def main():
     binary = sys.argv[1]
     shots = sys.argv[2] if len(sys.argv) > 2 else None
-    server, name = start_xvfb()
-    home = tempfile.mkdtemp(prefix="orbicap-night-")
-    env = dict(os.environ, DISPLAY=name, XDG_CONFIG_HOME=os.path.join(home, "config"),
-               XDG_RUNTIME_DIR=os.path.join(home, "run"), QT_QPA_PLATFORM="xcb")
-    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
-    # Expert mode shows the overlay's menu items from the start.
-    os.makedirs(env["XDG_CONFIG_HOME"])
-    with open(os.path.join(env["XDG_CONFIG_HOME"], "Pellix_32.conf"), "w") as conf:
-        conf.write("[General]\nEXPERT=TRUE\n")
-    env.pop("ORBICAP_SIM_NO_CAMERA", None)
     failures = []
-    program = subprocess.Popen([binary, "--night", "--tools"], env=env, stdout=subprocess.PIPE,
-                               stderr=subprocess.STDOUT)
-    try:
-        dpy = display.Display(name)
-        window, _ = find_window(dpy, "", 60)
-        if window is None:
-            failures.append("the main window did not appear")
-            return failures
-        time.sleep(3)  # the splash goes, the live picture comes
-        g = window.get_geometry()
-        wx, wy = position_on_screen(dpy, window)
-        # The live picture is centred between the left column (185 px) and
-        # the level sliders (74 px): a press in the middle lands on it.
-        click(dpy, wx + 185 + (g.width - 185 - 74) // 2, wy + g.height // 2)
-        # Menus: File, Capture Files, Resolution, Camera Setup, Tools, ZOOM.
-        open_menu(dpy, 3)
-        pixels, windows = check_screen(dpy, "menu", "FOCUS AID", failures, shots)
-        if len(windows) < 3:
-            failures.append(f"expected the main window, a menu and the focus aid: {windows}")
-        if int(pixels[:, :, 2].max()) < 100:
-            failures.append("nothing bright in red: neither the live picture nor the focus aid")
-        key(dpy, "Escape")
-        key(dpy, "Escape")
+    # Expert mode shows the overlay's menu items from the start.
+    settings = "[General]\nEXPERT=TRUE\n"
+    with program_under_xvfb(binary, ["--night", "--tools"], settings) as (name, _, _):
+        check_windows(display.Display(name), failures, shots)
+    return failures
 
-        # Tools: Solar Mode Tool, Roddier Tool, Focus Tool, Measure Mode.
-        choose(dpy, 4, 0, "Solar")
-        check_screen(dpy, "solar", "Solar", failures, shots)
-        choose(dpy, 4, 1, "Roddier")
-        check_screen(dpy, "roddier", "Roddier", failures, shots)
-        choose(dpy, 4, 3, "Measurement")
-        check_screen(dpy, "measure", "Measurement", failures, shots)
 
-        # Capture Files: Set Capture Filename, then its keyboard button.
-        if choose(dpy, 1, 1, "Output File Names"):
-            names, _ = find_window(dpy, "", 10, prefix="Output File Names")
-            nx, ny = position_on_screen(dpy, names)
-            click(dpy, nx + 254 + 17, ny + 28 + 12)
-            check_screen(dpy, "names-keyboard", "Virtual Keyboard", failures, shots)
-            click(dpy, nx + 176 + 30, ny + 4 + 11)  # Cancel
-        # Back to the main window: a press on its status bar.
-        click(dpy, wx + 300, wy + g.height - 8)
+def check_windows(dpy, failures, shots):
+    window, _ = find_window(dpy, "", 60)
+    if window is None:
+        failures.append("the main window did not appear")
+        return
+    time.sleep(3)  # the splash goes, the live picture comes
+    g = window.get_geometry()
+    wx, wy = position_on_screen(dpy, window)
+    # The live picture is centred between the left column (185 px) and
+    # the level sliders (74 px): a press in the middle lands on it.
+    click(dpy, wx + 185 + (g.width - 185 - 74) // 2, wy + g.height // 2)
+    # Menus: File, Capture Files, Resolution, Camera Setup, Tools, ZOOM.
+    open_menu(dpy, 3)
+    pixels, windows = check_screen(dpy, "menu", "FOCUS AID", failures, shots)
+    if len(windows) < 3:
+        failures.append(f"expected the main window, a menu and the focus aid: {windows}")
+    if int(pixels[:, :, 2].max()) < 100:
+        failures.append("nothing bright in red: neither the live picture nor the focus aid")
+    key(dpy, "Escape")
+    key(dpy, "Escape")
 
-        # Camera Setup: TimeStamp Overlay (shown in expert mode): Configure.
-        choose(dpy, 3, 3, "Text Overlay Properties", submenu_downs=1)
-        check_screen(dpy, "overlay", "Text Overlay Properties", failures, shots)
-        return failures
-    finally:
-        if program.poll() is None:
-            program.kill()
-            program.wait()
-        server.terminate()
-        server.wait()
-        shutil.rmtree(home, ignore_errors=True)
+    # Tools: Solar Mode Tool, Roddier Tool, Focus Tool, Measure Mode.
+    choose(dpy, 4, 0, "Solar")
+    check_screen(dpy, "solar", "Solar", failures, shots)
+    choose(dpy, 4, 1, "Roddier")
+    check_screen(dpy, "roddier", "Roddier", failures, shots)
+    choose(dpy, 4, 3, "Measurement")
+    check_screen(dpy, "measure", "Measurement", failures, shots)
+
+    # Capture Files: Set Capture Filename, then its keyboard button.
+    if choose(dpy, 1, 1, "Output File Names"):
+        names, _ = find_window(dpy, "", 10, prefix="Output File Names")
+        nx, ny = position_on_screen(dpy, names)
+        click(dpy, nx + 254 + 17, ny + 28 + 12)
+        check_screen(dpy, "names-keyboard", "Virtual Keyboard", failures, shots)
+        click(dpy, nx + 176 + 30, ny + 4 + 11)  # Cancel
+    # Back to the main window: a press on its status bar.
+    click(dpy, wx + 300, wy + g.height - 8)
+
+    # Camera Setup: TimeStamp Overlay (shown in expert mode): Configure.
+    choose(dpy, 3, 3, "Text Overlay Properties", submenu_downs=1)
+    check_screen(dpy, "overlay", "Text Overlay Properties", failures, shots)
 
 
 if __name__ == "__main__":
-    problems = main()
-    for p in problems:
-        print("FAIL:", p)
-    sys.exit(1 if problems else 0)
+    sys.exit(report(main()))

@@ -44,6 +44,16 @@ protected:
         return window->Startup();
     }
 
+    // Launches and waits until full-size frames reach the window.
+    TForm1::StartResult LaunchWithFrames() {
+        const TForm1::StartResult result = Launch();
+        if (result == TForm1::StartResult::Running) {
+            context->CaptureThread.ExposureMs = 20;
+            EXPECT_TRUE(RunUntil([&] { return context->Flow->Intake.FrameWidth == 752; }, 10000));
+        }
+        return result;
+    }
+
     template <typename T> T* Find(const char* name) const {
         T* found = window->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;

@@ -10,9 +10,11 @@
 #include "ui/ToolsController.h"
 #include "widgets/UnitEdit.h"
 
+#include <QColorDialog>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -46,14 +48,6 @@ std::string NotRed(QWidget* widget) {
 
 class NightVisionTest : public test::WindowFixture {
 protected:
-    TForm1::StartResult LaunchWithFrames() {
-        const TForm1::StartResult result = Launch();
-        if (result == TForm1::StartResult::Running) {
-            context->CaptureThread.ExposureMs = 20;
-            EXPECT_TRUE(RunUntil([&] { return context->Flow->Intake.FrameWidth == 752; }, 10000));
-        }
-        return result;
-    }
     template <typename T> T* Window(const char* name) const {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == QLatin1String(name))
@@ -83,6 +77,16 @@ TEST_F(NightVisionTest, EveryWindowIsDrawnInRedsOnly) {
     SplashScreen splash;
     splash.SetConnected();
     splash.show();
+    // Qt's own dialogs as the window opens them: the overlay's text colour
+    // and the capture folder.
+    QColorDialog colour(Qt::green, window.get());
+    colour.setObjectName("ColourDialog");
+    colour.show();
+    QFileDialog folder(window.get(), "Select save directory");
+    folder.setObjectName("FolderDialog");
+    folder.setFileMode(QFileDialog::Directory);
+    folder.setOption(QFileDialog::ShowDirsOnly);
+    folder.show();
     ASSERT_TRUE(RunUntil([&] { return tools.FocusForm()->isVisible(); }, 5000));
     RunUntil([] { return false; }, 500); // a few frames reach the windows
 
@@ -103,8 +107,9 @@ TEST_F(NightVisionTest, EveryWindowIsDrawnInRedsOnly) {
         names.push_back(w->objectName().toStdString());
         EXPECT_EQ(NotRed(w), "");
     }
-    for (const char* expected : {"Form1", "FocusForm", "Form7", "Form4", "ConfText", "Form5",
-                                 "AboutBox", "MessageBox", "SplashScreen"})
+    for (const char* expected :
+         {"Form1", "FocusForm", "Form7", "Form4", "ConfText", "Form5", "AboutBox", "MessageBox",
+          "SplashScreen", "ColourDialog", "FolderDialog"})
         EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
 
     // The live picture is there, its greys in red.
