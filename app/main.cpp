@@ -1,10 +1,12 @@
 #include "ui/Main.h"
 #include "capture/CMOSDLL32.h"
 #include "capture/IndiOption.h"
+#include "capture/Settings.h"
 #include "platform/EventDispatcher.h"
 #include "platform/SignalBridge.h"
 #include "session/AppContext.h"
 #include "ui/DoubleInst.h"
+#include "ui/NightVision.h"
 #include "ui/SplashScreen.h"
 #include "ui/Version.h"
 
@@ -13,6 +15,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 namespace {
@@ -28,6 +31,13 @@ struct CommandLine {
     QCommandLineOption Tools{
         QStringLiteral("tools"),
         QStringLiteral("Show the Tools menu: solar mode, Roddier tool, focus tool, measure mode.")};
+    QCommandLineOption Wheel{
+        QStringLiteral("wheel"),
+        QStringLiteral("Filter wheel on an INDI server (or ORBICAP_INDI_WHEEL); without a server, "
+                       "on the camera's, else on localhost."),
+        QStringLiteral("[HOST[:PORT]/]DEVICE")};
+    QCommandLineOption Night{QStringLiteral("night"),
+                             QStringLiteral("Night vision: every window in dark reds on black.")};
     QCommandLineParser Parser;
 
     CommandLine() {
@@ -37,6 +47,8 @@ struct CommandLine {
         Parser.addOption(Driver);
         Parser.addOption(Indi);
         Parser.addOption(Tools);
+        Parser.addOption(Wheel);
+        Parser.addOption(Night);
     }
 };
 
@@ -67,6 +79,11 @@ int main(int argc, char** argv) {
     CommandLine line;
     line.Parser.process(app);
 
+    // On before the first window, so that none is ever shown by day.
+    orbicap::NightVision night;
+    night.SetOn(line.Parser.isSet(line.Night) ||
+                orbicap::ReadNightSetting(orbicap::SettingsStore(orbicap::kProgramSettings)));
+
     orbicap::InstanceLock instance;
     if (!instance.Acquire()) {
         orbicap::MultiInstance1ForceClose();
@@ -92,6 +109,19 @@ int main(int argc, char** argv) {
             orbicap::UseIndiTarget(*target, QApplication::applicationDirPath().toStdString());
     }
     options.ShowTools = line.Parser.isSet(line.Tools);
+    options.Night = &night;
+    const QString wheel = line.Parser.isSet(line.Wheel)
+                              ? line.Parser.value(line.Wheel)
+                              : QString::fromLocal8Bit(qgetenv("ORBICAP_INDI_WHEEL"));
+    if (!wheel.isEmpty()) {
+        const char* cameraServer = std::getenv("ORBICAP_INDI_SERVER");
+        options.Wheel =
+            orbicap::ParseWheelTarget(wheel.toStdString(), cameraServer ? cameraServer : "");
+        if (!options.Wheel) {
+            std::fprintf(stderr, "orbicap: --wheel takes [HOST[:PORT]/]DEVICE\n");
+            return 2;
+        }
+    }
     orbicap::TForm1 window(context, options, &splash);
     const orbicap::SignalBridge signalBridge([&window] { window.close(); });
     if (window.Startup() != orbicap::TForm1::StartResult::Running)

@@ -2,6 +2,7 @@
 
 #include "capture/CameraModel.h"
 #include "cli/ConsoleView.h"
+#include "cli/FilterSteps.h"
 #include "platform/SignalBridge.h"
 #include "platform/SystemInfo.h"
 #include "session/Session.h"
@@ -53,6 +54,12 @@ int RunHeadlessRecording(const RecordOptions& options, const std::string& execut
         Say("NO CAMERA!");
         return 1;
     }
+    if (const Status wheel = ConnectOptionWheel(context, options); wheel.Failed()) {
+        Shutdown(context);
+        Say(wheel.Message().c_str());
+        return 1;
+    }
+    context.Filter.StopWaiting = [&interruptRequested] { return interruptRequested; };
     TVideoCapture& capture = context.CaptureThread;
     TAVIExport& recorder = context.Recorder;
     RecordingControl& control = context.Control;
@@ -122,24 +129,15 @@ int RunHeadlessRecording(const RecordOptions& options, const std::string& execut
                              options.Seconds.has_value()};
     const QString captureName = QString::fromStdString(options.Out);
     const int format = recorder.RecordFormat;
-    const Status started = (format == kFormatSER || format == kFormatAVI)
-                               ? control.StartVideo(captureName, options.ExposureMs, count)
-                               : control.StartStills(captureName, options.ExposureMs, count);
-    if (started.Failed()) {
-        Shutdown(context);
-        std::fprintf(stderr, "%s\n", started.Message().c_str());
-        return 1;
-    }
-    // The file really written: an AVI recording's first part, not its name.
-    if (!recorder.FilesWritten().empty())
-        std::fprintf(stderr, "Recording %s\n", recorder.FilesWritten().front().c_str());
 
     QTimer watch;
     QElapsedTimer sinceProgress;
     sinceProgress.start();
+    bool interrupted = false;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (interruptRequested) {
             interruptRequested = false;
+            interrupted = true;
             Say("Interrupted: the recording ends with the next frame.");
             control.Cancel();
         }
@@ -154,15 +152,34 @@ int RunHeadlessRecording(const RecordOptions& options, const std::string& execut
         if (!recorder.IsRecording())
             QCoreApplication::exit(0);
     });
-    watch.start(50);
-    QCoreApplication::exec();
-    watch.stop();
+    // One recording per filter, each started only once the wheel is there.
+    for (const std::string& filter : FilterSteps(options)) {
+        Status started = TurnToFilter(context, filter);
+        if (started.Ok())
+            started = (format == kFormatSER || format == kFormatAVI)
+                          ? control.StartVideo(captureName, options.ExposureMs, count)
+                          : control.StartStills(captureName, options.ExposureMs, count);
+        if (started.Failed()) {
+            Shutdown(context);
+            std::fprintf(stderr, "%s\n", started.Message().c_str());
+            return 1;
+        }
+        // The file really written: an AVI recording's first part, not its name.
+        if (!recorder.FilesWritten().empty())
+            std::fprintf(stderr, "Recording %s\n", recorder.FilesWritten().front().c_str());
+        watch.start(50);
+        QCoreApplication::exec();
+        watch.stop();
+        for (const std::string& file : recorder.FilesWritten())
+            std::printf("%s\n", file.c_str());
+        if (view.Report())
+            std::printf("%s\n", view.Report()->toLocal8Bit().constData());
+        std::fflush(stdout);
+        if (interrupted || view.HadError())
+            break;
+    }
     Shutdown(context);
 
-    for (const std::string& file : recorder.FilesWritten())
-        std::printf("%s\n", file.c_str());
-    if (view.Report())
-        std::printf("%s\n", view.Report()->toLocal8Bit().constData());
     if (options.Stats)
         std::printf("Memory: idle %llu peak %llu\n", static_cast<unsigned long long>(idleResident),
                     static_cast<unsigned long long>(PeakResidentMemory()));

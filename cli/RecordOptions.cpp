@@ -6,11 +6,14 @@
 #include <QFileInfo>
 
 #include <climits>
+#include <cstdlib>
 #include <utility>
 
 namespace orbicap {
 
 namespace {
+
+constexpr int kMaxFilterSteps = 99;
 
 std::optional<int> ParseInt(const QString& text, int min, int max) {
     bool ok = false;
@@ -43,9 +46,10 @@ QString CheckOut(const QString& out) {
 
 // Options that take a value, as --name VALUE or --name=VALUE.
 bool TakesValue(const QString& option) {
-    static const char* const kNames[] = {"--out",         "--format", "--frames",      "--seconds",
-                                         "--exposure",    "--gain",   "--resolution",  "--driver",
-                                         "--queue-limit", "--indi",   "--frames-ahead"};
+    static const char* const kNames[] = {"--out",         "--format", "--frames",       "--seconds",
+                                         "--exposure",    "--gain",   "--resolution",   "--driver",
+                                         "--queue-limit", "--indi",   "--frames-ahead", "--wheel",
+                                         "--filter",      "--filters"};
     for (const char* name : kNames)
         if (option == QLatin1String(name))
             return true;
@@ -95,15 +99,34 @@ const char* RecordUsage() {
            "  --no-log                no capture log NAME.txt beside the recording\n"
            "  --fits-keywords         DATE-OBS, EXPTIME, GAIN, INSTRUME and SWCREATE in FITS\n"
            "                          headers\n"
+           "  --wheel [HOST[:PORT]/]DEVICE  a filter wheel on an INDI server (default: the\n"
+           "                          camera's server, else localhost:7624)\n"
+           "  --filter NAME|SLOT      turn the wheel to this filter before recording\n"
+           "  --filters A,B,...       one recording per filter, in turn, each with the same\n"
+           "                          limit (files BASE_A_00000.SER, BASE_B_00000.SER, ...)\n"
            "  --help                  this text\n"
            "\n"
            "Ctrl+C ends the recording at the next frame and keeps the file complete.\n";
+}
+
+std::string TakeWheelFromEnvironment(RecordOptions& options) {
+    if (options.Wheel.empty()) {
+        if (const char* wheel = std::getenv("ORBICAP_INDI_WHEEL"); wheel && *wheel) {
+            if (!ParseWheelTarget(wheel))
+                return "ORBICAP_INDI_WHEEL takes [HOST[:PORT]/]DEVICE";
+            options.Wheel = wheel;
+        }
+    }
+    if (!options.Filters.empty() && options.Wheel.empty())
+        return "--filter and --filters need a filter wheel: --wheel or ORBICAP_INDI_WHEEL";
+    return {};
 }
 
 ParseResult ParseRecordOptions(const QStringList& arguments) {
     ParseResult result;
     RecordOptions o;
     bool framesGiven = false;
+    bool filterGiven = false;
     auto fail = [&](const QString& why) {
         result.Error = why.toStdString();
         return result;
@@ -195,6 +218,24 @@ ParseResult ParseRecordOptions(const QStringList& arguments) {
             if (!ParseIndiTarget(v->toStdString()))
                 return fail(QStringLiteral("--indi takes HOST[:PORT][/DEVICE]"));
             o.Indi = v->toStdString();
+        } else if (a == "--wheel") {
+            if (!ParseWheelTarget(v->toStdString()))
+                return fail(QStringLiteral("--wheel takes [HOST[:PORT]/]DEVICE"));
+            o.Wheel = v->toStdString();
+        } else if (a == "--filter" || a == "--filters") {
+            if (filterGiven)
+                return fail(QStringLiteral("give --filter or --filters once"));
+            filterGiven = true;
+            const QStringList names =
+                a == "--filter" ? QStringList{*v} : v->split(QLatin1Char(','));
+            if (names.size() > kMaxFilterSteps)
+                return fail(
+                    QStringLiteral("--filters takes at most %1 filters").arg(kMaxFilterSteps));
+            for (const QString& name : names) {
+                if (name.trimmed().isEmpty())
+                    return fail(QStringLiteral("%1 takes filter names or slot numbers").arg(a));
+                o.Filters.push_back(name.trimmed().toStdString());
+            }
         }
     }
     if (o.Out.empty())

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orbicap {
 
@@ -31,6 +32,12 @@ struct RecordOptions {
     bool Stats = false;
     bool NoLog = false;        // no capture log beside the recording
     bool FitsKeywords = false; // observation keywords in FITS headers
+    // [HOST[:PORT]/]DEVICE: a filter wheel on an INDI server (or
+    // ORBICAP_INDI_WHEEL); without a server, on the camera's.
+    std::string Wheel;
+    // The filters to record through, one recording each, in this order, by
+    // name or slot number; empty: the wheel stays where it is.
+    std::vector<std::string> Filters;
 };
 
 struct ParseResult {
@@ -43,5 +50,10 @@ struct ParseResult {
 ParseResult ParseRecordOptions(const QStringList& arguments);
 
 const char* RecordUsage();
+
+// Without --wheel, the wheel of ORBICAP_INDI_WHEEL. An error in words when
+// that is not [HOST[:PORT]/]DEVICE, or when filters are asked for and there
+// is no wheel; empty otherwise.
+std::string TakeWheelFromEnvironment(RecordOptions& options);
 
 } // namespace orbicap

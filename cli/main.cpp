@@ -24,10 +24,15 @@ int main(int argc, char** argv) {
                      orbicap::RecordUsage());
         return 2;
     }
+    orbicap::RecordOptions options = *parsed.Options;
+    if (const std::string why = orbicap::TakeWheelFromEnvironment(options); !why.empty()) {
+        std::fprintf(stderr, "orbicap-record: %s\n\n%s", why.c_str(), orbicap::RecordUsage());
+        return 2;
+    }
 
     orbicap::PreferQtEventDispatcher();
     std::unique_ptr<QCoreApplication> app;
-    if (parsed.Options->Overlay) {
+    if (options.Overlay) {
         // The overlay measures and draws text, which needs a QGuiApplication;
         // the offscreen platform gives it one without a display. A platform
         // the user chose is left alone.
@@ -37,7 +42,6 @@ int main(int argc, char** argv) {
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
-    orbicap::RecordOptions options = *parsed.Options;
     const std::string executableDir = QCoreApplication::applicationDirPath().toStdString();
     if (!options.Indi.empty())
         options.Driver =

@@ -1,7 +1,7 @@
 # The core must run headless: nothing below widgets/ may link Qt6::Widgets,
 # directly or through another target.
 set(ORBICAP_HEADLESS_TARGETS orbicap_platform orbicap_capture orbicap_pipeline orbicap_recording
-    orbicap_aids orbicap_avi orbicap_session)
+    orbicap_aids orbicap_avi orbicap_accessories orbicap_session)
 
 # Appends to out_var every library that target links, following our own
 # targets down to the bottom.
@@ -35,7 +35,8 @@ function(orbicap_collect_links target out_var)
 endfunction()
 
 # Only the AVI layer and what records files may pull in FFmpeg.
-set(ORBICAP_NO_FFMPEG_TARGETS orbicap_platform orbicap_capture orbicap_pipeline)
+set(ORBICAP_NO_FFMPEG_TARGETS orbicap_platform orbicap_capture orbicap_pipeline
+    orbicap_accessories)
 
 function(orbicap_check_layering)
   foreach(target IN LISTS ORBICAP_NO_FFMPEG_TARGETS)

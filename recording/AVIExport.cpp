@@ -252,10 +252,11 @@ Status TAVIExport::StoreFits(ImageLst& frame) {
             camera_.debayerImageFITBYTE(frame.Data.get(), fitsBuffer_.get(), frame.Width,
                                         frame.Height);
     }
-    const FitsObservation observation =
+    FitsObservation observation =
         FitsObservationKeywords
             ? ObservationOf(frame, ExposureMs, Gain, Setup.Model, UtcOffset100ns())
             : FitsObservation{};
+    observation.Filter = Setup.Filter;
     return StoreInNewFrameFile([&](const std::string& name) {
         return WriteFitsFile(name, frame, ColorCamera, fitsBuffer_.get(),
                              FitsObservationKeywords ? &observation : nullptr);

@@ -13,6 +13,9 @@ struct CameraSetup {
     std::string AdcReference = "1.0V";
     bool HorizontalFlip = false;
     bool VerticalFlip = false;
+    // The filter in front of the camera as file names carry it ("Red");
+    // empty without a filter wheel.
+    std::string Filter;
 };
 
 } // namespace orbicap

@@ -67,6 +67,8 @@ std::string FormatCaptureLog(const CaptureLogRecord& r) {
     line("adc_reference", r.Camera.AdcReference);
     line("flip_horizontal", YesNo(r.Camera.HorizontalFlip));
     line("flip_vertical", YesNo(r.Camera.VerticalFlip));
+    if (!r.Camera.Filter.empty())
+        line("filter", r.Camera.Filter);
     line("format", FormatName(r.Format));
     line("frames", std::to_string(r.Frames));
     line("start_utc", IsoUtc(r.StartUtcMs, true));

@@ -111,7 +111,7 @@ Status WriteFitsFile(const std::string& fileName, const ImageLst& frame, bool co
     PutCard(card += kCardBytes, "BSCALE", "1.0");
     if (observation) {
         PutObservationCards(card += kCardBytes, *observation);
-        card += (kFitsObservationCards - 1) * kCardBytes;
+        card += (ObservationCardCount(*observation) - 1) * kCardBytes;
     }
     std::memcpy(card += kCardBytes, "END", 3);
     // The cards after END stay blank up to the end of the block.

@@ -71,6 +71,10 @@ FitsObservation ObservationOf(const ImageLst& frame, int exposureMs, int gain,
     return o;
 }
 
+std::size_t ObservationCardCount(const FitsObservation& observation) {
+    return kFitsObservationCards + (observation.Filter.empty() ? 0 : 1);
+}
+
 void PutObservationCards(char* cards, const FitsObservation& observation) {
     char number[32];
     PutStringCard(cards, "DATE-OBS", observation.DateObs, "UTC start of the exposure");
@@ -81,6 +85,9 @@ void PutObservationCards(char* cards, const FitsObservation& observation) {
     PutStringCard(cards += kCardBytes, "INSTRUME", observation.Instrument, "camera");
     PutStringCard(cards += kCardBytes, "SWCREATE", observation.Software,
                   "program that wrote the file");
+    if (!observation.Filter.empty())
+        PutStringCard(cards += kCardBytes, "FILTER", observation.Filter,
+                      "filter in the light path");
 }
 
 } // namespace orbicap

@@ -17,17 +17,23 @@ struct FitsObservation {
     int Gain = 0;
     std::string Instrument;
     std::string Software;
+    std::string Filter; // empty: no FILTER card
 };
 
 inline constexpr std::size_t kFitsObservationCards = 5;
+
+// The cards PutObservationCards writes: kFitsObservationCards, and FILTER
+// when the observation names a filter.
+std::size_t ObservationCardCount(const FitsObservation& observation);
 
 // The observation of a frame (its TimeStamp is local time).
 FitsObservation ObservationOf(const ImageLst& frame, int exposureMs, int gain,
                               const std::string& instrument, std::int64_t utcOffset100ns);
 
-// Writes DATE-OBS, EXPTIME, GAIN, INSTRUME and SWCREATE into the
-// kFitsObservationCards cards of 80 characters from cards on, which must be
-// blank. Text is cut to what a card holds and kept to printable ASCII.
+// Writes DATE-OBS, EXPTIME, GAIN, INSTRUME, SWCREATE and, with a filter,
+// FILTER into the ObservationCardCount cards of 80 characters from cards on,
+// which must be blank. Text is cut to what a card holds and kept to
+// printable ASCII.
 void PutObservationCards(char* cards, const FitsObservation& observation);
 
 } // namespace orbicap

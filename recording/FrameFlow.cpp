@@ -45,6 +45,7 @@ void FrameFlow::FrameReady() {
         ++EmptyAnnouncements;
         return;
     }
+    NewestTimeStamp = newest->TimeStamp;
     IntakeInputs inputs = Inputs ? Inputs() : IntakeInputs{};
     inputs.Recording = capture_.Recording;
     Intake.ProcessFrame({newest->Data.get(), newest->Width, newest->Height, newest->Is16Bit},

@@ -37,6 +37,8 @@ public:
     // Frames announced so far, and announcements that found no frame.
     std::uint64_t FramesAnnounced = 0;
     std::uint64_t EmptyAnnouncements = 0;
+    // TimeStamp of the newest frame an announcement found (local day count).
+    double NewestTimeStamp = 0;
 
     bool event(QEvent* e) override;
 

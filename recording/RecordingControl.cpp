@@ -1,6 +1,7 @@
 #include "RecordingControl.h"
 
 #include "recording/FileName.h"
+#include "recording/FilterName.h"
 
 #include <cstdlib>
 
@@ -80,6 +81,15 @@ void RecordingControl::CaptureStopped(const std::string& reason) {
         view_.ReportError(QString::fromStdString(message));
 }
 
+Status RecordingControl::Settle() {
+    if (!BeforeStart)
+        return Status();
+    settling_ = true;
+    Status settled = BeforeStart();
+    settling_ = false;
+    return settled;
+}
+
 void RecordingControl::Begin(int exposureMs) {
     exposureMs_ = exposureMs;
     recorder_.Gain = capture_.Gain;
@@ -100,12 +110,15 @@ Status RecordingControl::StartVideo(const QString& captureFileName, int exposure
     const std::string ext = recorder_.RecordFormat == kFormatSER ? ".SER" : ".AVI";
     if (captureFileName.isEmpty())
         return Status::Failure(kOpenError);
+    if (Status settled = Settle(); settled.Failed())
+        return settled;
     EmptyQueue();
     capture_.ExposureMs = exposureMs;
     const Result<int> value = CountValue(count);
     if (value.Failed())
         return value.Outcome();
-    const std::string base = captureFileName.toStdString();
+    const std::string base =
+        FilteredCaptureName(captureFileName.toStdString(), recorder_.Setup.Filter);
     if (Status room = recorder_.CheckDiskRoom(base, capture_.CaptureWidth, capture_.CaptureHeight,
                                               capture_.TenBitMode);
         room.Failed())
@@ -142,6 +155,8 @@ Status RecordingControl::StartStills(const QString& captureFileName, int exposur
     camera_.CancelExposure();
     if (captureFileName.isEmpty())
         return Status::Failure(kNoFileError);
+    if (Status settled = Settle(); settled.Failed())
+        return settled;
     const Result<int> value = CountValue(count);
     if (value.Failed())
         return value.Outcome();
@@ -151,7 +166,8 @@ Status RecordingControl::StartStills(const QString& captureFileName, int exposur
         return room;
     recorder_.ResetForStart();
     recorder_.FrameBaseName =
-        captureFileName.toStdString() + (recorder_.RecordFormat == kFormatFIT ? ".FIT" : ".BMP");
+        FilteredCaptureName(captureFileName.toStdString(), recorder_.Setup.Filter) +
+        (recorder_.RecordFormat == kFormatFIT ? ".FIT" : ".BMP");
     recorder_.OutputHandle = kOutputFrameFiles;
     capture_.ExposureMs = exposureMs;
     recorder_.ExposureMs = exposureMs; // what the log and the FITS keywords name

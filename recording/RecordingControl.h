@@ -30,6 +30,11 @@ public:
 
     // Run when a recording starts, to end a measurement in progress.
     std::function<void()> EndMeasurement;
+    // Run by every start before it names its files: waits for what must come
+    // to rest first (a filter wheel that moves), while the frames flow and
+    // are dropped, and may refuse the start. Meanwhile the control counts as
+    // recording: other starts and format changes are ignored.
+    std::function<Status()> BeforeStart;
 
     // Chooses the format. Refused (false) while a recording runs, since the
     // open output belongs to the format it was started with.
@@ -60,7 +65,7 @@ public:
     // a running recording is closed, and the user is told why.
     void CaptureStopped(const std::string& reason);
 
-    bool Recording() const { return capture_.Recording || recorder_.IsRecording(); }
+    bool Recording() const { return capture_.Recording || recorder_.IsRecording() || settling_; }
     // Name of the SER or AVI recording last started.
     const QString& RecordingFileName() const { return recordingFileName_; }
 
@@ -69,6 +74,7 @@ private:
     void SetLimit(int value, bool seconds);
     void EmptyQueue();
     void Begin(int exposureMs);
+    Status Settle();
 
     TAVIExport& recorder_;
     TVideoCapture& capture_;
@@ -80,6 +86,7 @@ private:
     int exposureMs_ = 100;
     Tick lastStallCheck_ = 0;
     Tick resumedTick_ = 0;
+    bool settling_ = false;
 };
 
 } // namespace orbicap

@@ -12,6 +12,7 @@
 #include "recording/AVIExport.h"
 #include "recording/FrameFlow.h"
 #include "recording/RecordingControl.h"
+#include "session/FilterWheelUse.h"
 #include "session/RelayView.h"
 
 #include <memory>
@@ -41,6 +42,8 @@ public:
     HistogramState Histogram;
     std::unique_ptr<FrameFlow> Flow;
     std::unique_ptr<DisplayRenderer> Display;
+    // The filter wheel, when one is in use (session/FilterWheelUse.h).
+    FilterWheelUse Filter;
 };
 
 } // namespace orbicap

@@ -1,5 +1,7 @@
 #include "ImageView.h"
 
+#include "ui/NightColours.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -28,6 +30,16 @@ void ImageView::paintEvent(QPaintEvent* event) {
         painter.fillRect(r, Qt::black);
     else
         painter.drawImage(r, *picture_, r); // through a const reference: no detach, no copy
+    if (night_) {
+        // Multiplied by pure red: a grey picture's brightness stays, in red.
+        painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+        painter.fillRect(r, QColor(255, 0, 0));
+    }
+}
+
+void ImageView::SetNightVision(bool on) {
+    night_ = on;
+    update();
 }
 
 OutlineShape::OutlineShape(Kind kind, QColor color, int penWidth, Qt::PenStyle style,
@@ -44,9 +56,14 @@ void OutlineShape::SetPen(QColor color, int penWidth) {
     update();
 }
 
+void OutlineShape::SetNightVision(bool on) {
+    night_ = on;
+    update();
+}
+
 void OutlineShape::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    QPen pen(color_, penWidth_, style_);
+    QPen pen(night_ ? RedShaded(color_) : color_, penWidth_, style_);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     const int inset = penWidth_ / 2;

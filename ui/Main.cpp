@@ -10,8 +10,10 @@
 #include "recording/RecordFormat.h"
 #include "ui/About.h"
 #include "ui/ConfigOverlay.h"
+#include "ui/FilterMenu.h"
 #include "ui/FocusAidWindow.h"
 #include "ui/ImageView.h"
+#include "ui/NightVision.h"
 #include "ui/OutputNames.h"
 #include "ui/SplashScreen.h"
 #include "ui/ToolsController.h"
@@ -53,6 +55,12 @@ TForm1::TForm1(AppContext& context, StartupOptions options, SplashScreen* splash
             return QFileDialog::getExistingDirectory(this, QStringLiteral("Select save directory"),
                                                      QString(), QFileDialog::ShowDirsOnly);
         };
+    night_ = options_.Night;
+    if (!night_) {
+        ownNight_ = std::make_unique<NightVision>();
+        ownNight_->SetOn(ReadNightSetting(ctx_.Settings));
+        night_ = ownNight_.get();
+    }
     recording_.ShowMessage = [this](const QString& text) { Message(text); };
     recording_.ChooseFolder = [this] { return options_.ChooseFolder(); };
     recording_.Window = this;
@@ -182,6 +190,16 @@ TForm1::StartResult TForm1::Startup() {
         return StartResult::NoCamera;
     }
     IdentifyModel();
+    if (options_.Wheel) {
+        if (const Status wheel = ConnectFilterWheel(ctx_, *options_.Wheel); wheel.Failed()) {
+            std::fprintf(stderr, "%s\n", wheel.Message().c_str());
+            Message(QString::fromStdString(wheel.Message()));
+            SaveAndStop();
+            return StartResult::NoWheel;
+        }
+        filterMenu_ = new FilterMenu(ctx_, cameraSetup_, recording_.StatusPanels[1],
+                                     [this](const QString& text) { Message(text); });
+    }
 
     if (splash_)
         splash_->SetStatus(QStringLiteral("CONNECTED"));

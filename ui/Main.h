@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/IndiOption.h"
 #include "session/AppContext.h"
 #include "ui/CameraPanel.h"
 #include "ui/DisplayPanel.h"
@@ -15,12 +16,15 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace orbicap {
 
 class About;
+class FilterMenu;
+class NightVision;
 class OutlineShape;
 class SplashScreen;
 class ToolsController;
@@ -36,6 +40,12 @@ struct StartupOptions {
     std::function<QString()> ChooseFolder;
     // The "Tools" menu and all its items are shown (--tools).
     bool ShowTools = false;
+    // The night-vision theme, already on or off as the command line and the
+    // stored setting say; without one the window makes its own from the
+    // stored setting.
+    NightVision* Night = nullptr;
+    // The filter wheel to connect once the camera is open (--wheel).
+    std::optional<WheelTarget> Wheel;
 };
 
 // The main window: the live image, the camera and recording controls, and
@@ -44,7 +54,7 @@ struct StartupOptions {
 // the name of their control and event.
 class TForm1 : public QMainWindow {
 public:
-    enum class StartResult { Running, LibraryFailed, NoCamera };
+    enum class StartResult { Running, LibraryFailed, NoCamera, NoWheel };
 
     TForm1(AppContext& context, StartupOptions options, SplashScreen* splash = nullptr);
     ~TForm1() override;
@@ -63,6 +73,8 @@ public:
     RecordingPanel& Recording() { return recording_; }
     AppContext& Context() { return ctx_; }
     ToolsController* Tools() const { return tools_; }
+    NightVision& Night() { return *night_; }
+    FilterMenu* Filters() const { return filterMenu_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -100,6 +112,10 @@ private:
     QMenu* countPopup_ = nullptr;
     QAction* previewDuringCapture1_ = nullptr;
     QAction* rawCodec_ = nullptr;
+    std::unique_ptr<NightVision> ownNight_;
+    NightVision* night_ = nullptr;
+    QMenu* cameraSetup_ = nullptr;
+    FilterMenu* filterMenu_ = nullptr;
 };
 
 } // namespace orbicap

@@ -3,6 +3,7 @@
 
 #include "capture/CameraControls.h"
 #include "recording/RecordFormat.h"
+#include "ui/NightVision.h"
 #include "ui/RecordingSettingsItems.h"
 #include "widgets/GlassButton.h"
 #include "widgets/TrackBar.h"
@@ -117,6 +118,12 @@ void TForm1::BuildMenus() {
             display_.Zoom100 = a;
         connect(a, &QAction::triggered, this, [this, z] { display_.SetZoom(z); });
     }
+    zoom->addSeparator();
+    AddCheck(zoom, QStringLiteral("Night Vision"), QStringLiteral("NightVision1"), night_->On(),
+             [this](bool on) {
+                 night_->SetOn(on);
+                 WriteNightSetting(ctx_.Settings, on);
+             });
 
     QAction* about = bar->addAction(QStringLiteral("ABOUT"));
     about->setObjectName(QStringLiteral("ABOUT1"));
@@ -160,6 +167,7 @@ void TForm1::BuildMenus() {
 void TForm1::BindCameraMenu() {
     QMenu* setup = menuBar()->addMenu(QStringLiteral("Camera Setup"));
     setup->setObjectName(QStringLiteral("CameraSetup1"));
+    cameraSetup_ = setup;
     CMOSDLL32& cam = ctx_.Camera;
 
     camera_.ExpertMode1 =

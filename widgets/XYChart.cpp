@@ -129,6 +129,15 @@ QFont XYChart::ScaleFont() const {
     return scale;
 }
 
+void XYChart::SetColourMap(ColourMap map) {
+    colourMap_ = std::move(map);
+    update();
+}
+
+QColor XYChart::Shown(const QColor& colour, bool background) const {
+    return colourMap_ ? colourMap_(colour, background) : colour;
+}
+
 QRect XYChart::PlotArea() const {
     int left = marginLeft_;
     int bottom = marginBottom_;
@@ -174,13 +183,13 @@ void XYChart::Paint(QPainter& painter) const {
     const QRect plot = PlotArea();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillRect(rect(), palette().color(QPalette::Window));
-    painter.fillRect(plot, areaColor_);
+    painter.fillRect(plot, Shown(areaColor_, true));
     PaintAxes(painter, plot);
 
     painter.save();
     painter.setClipRect(plot);
     for (const Segment& s : segments_) {
-        painter.setPen(QPen(s.color, 0));
+        painter.setPen(QPen(Shown(s.color), 0));
         painter.drawLine(PixelPoint(s.from), PixelPoint(s.to));
     }
     painter.restore();
@@ -194,16 +203,17 @@ void XYChart::PaintMark(QPainter& painter, const MarkItem& mark) const {
     // Rasterised row by row so both triangles have the exact, symmetric pixel extent
     // whatever the paint engine does with polygon edges.
     const QPoint c = PixelPoint(mark.at);
+    const QColor colour = Shown(mark.color);
     const int rows = MarkAbove + MarkBelow + 1;
     for (int i = 0; i < rows; ++i) {
         const int y = c.y() - MarkAbove + i;
         const int half = (i * MarkHalfWidth + (rows - 1) / 2) / (rows - 1);
         const bool solidRow = mark.style == MarkTriangleUpFilled || i == rows - 1;
         if (solidRow) {
-            painter.fillRect(QRect(c.x() - half, y, 2 * half + 1, 1), mark.color);
+            painter.fillRect(QRect(c.x() - half, y, 2 * half + 1, 1), colour);
         } else {
-            painter.fillRect(QRect(c.x() - half, y, 1, 1), mark.color);
-            painter.fillRect(QRect(c.x() + half, y, 1, 1), mark.color);
+            painter.fillRect(QRect(c.x() - half, y, 1, 1), colour);
+            painter.fillRect(QRect(c.x() + half, y, 1, 1), colour);
         }
     }
 }
@@ -212,7 +222,7 @@ void XYChart::PaintAxes(QPainter& painter, const QRect& plot) const {
     // The axes lie just outside the plot area so data on its edges stays visible.
     const int axisX = plot.left() - 1;
     const int axisY = plot.bottom() + 1;
-    painter.setPen(QPen(Qt::black, 0));
+    painter.setPen(QPen(Shown(Qt::black), 0));
     painter.drawLine(axisX, plot.top(), axisX, axisY);
     painter.drawLine(axisX, axisY, plot.right(), axisY);
 

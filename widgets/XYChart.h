@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 namespace orbicap {
@@ -51,6 +52,11 @@ public:
     void SetScaleNumbers(bool on);
     // The font the range ends are written in.
     QFont ScaleFont() const;
+    // How the chart's own colours are shown (a theme's, for one): the plot
+    // area's with background true, the axes', scale numbers' and data's with
+    // false. The colours kept and reported stay as set. None: as set.
+    using ColourMap = std::function<QColor(const QColor& colour, bool background)>;
+    void SetColourMap(ColourMap map);
 
     QRect PlotArea() const;
     // Pixel position of a data point, unrounded.
@@ -82,6 +88,7 @@ private:
     void PaintAxes(QPainter& painter, const QRect& plot) const;
     void PaintMark(QPainter& painter, const MarkItem& mark) const;
     QPoint PixelPoint(const QPointF& data) const;
+    QColor Shown(const QColor& colour, bool background = false) const;
 
     std::vector<Segment> segments_;
     std::vector<MarkItem> marks_;
@@ -97,6 +104,7 @@ private:
     int marginRight_ = 5;
     int marginBottom_ = 10;
     bool scaleNumbers_ = false;
+    ColourMap colourMap_;
 };
 
 } // namespace orbicap

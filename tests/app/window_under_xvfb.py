@@ -9,6 +9,7 @@ the windows, so that placements are judged by the frames the user sees.
 Exit code 77 means skipped (no Xvfb, no python3-xlib or no window manager on
 this machine).
 """
+import contextlib
 import os
 import shutil
 import subprocess
@@ -45,6 +46,61 @@ def start_xvfb():
         number += chunk
     os.close(read_fd)
     return server, ":" + number.decode().strip()
+
+
+def start_window_manager(name, command):
+    if not shutil.which(command):
+        print(f"{command} is not installed")
+        sys.exit(77)
+    manager = subprocess.Popen([command], env=dict(os.environ, DISPLAY=name),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Ready once it owns the screen's window-manager selection.
+    dpy = display.Display(name)
+    selection = dpy.intern_atom("WM_S0")
+    deadline = time.time() + 20
+    while dpy.get_selection_owner(selection) == X.NONE and time.time() < deadline:
+        time.sleep(0.1)
+    dpy.close()
+    return manager
+
+
+@contextlib.contextmanager
+def program_under_xvfb(binary, args=(), settings=None, window_manager=None):
+    """The program on an Xvfb of its own with a home of its own (settings:
+    the text of its Pellix_32.conf to start from), under window_manager when
+    one is named; yields the display's name, the environment and the process,
+    and takes all of it down afterwards."""
+    server, name = start_xvfb()
+    manager = start_window_manager(name, window_manager) if window_manager else None
+    home = tempfile.mkdtemp(prefix="orbicap-xvfb-")
+    env = dict(os.environ, DISPLAY=name, XDG_CONFIG_HOME=os.path.join(home, "config"),
+               XDG_RUNTIME_DIR=os.path.join(home, "run"), QT_QPA_PLATFORM="xcb")
+    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+    os.makedirs(env["XDG_CONFIG_HOME"])
+    if settings is not None:
+        with open(os.path.join(env["XDG_CONFIG_HOME"], "Pellix_32.conf"), "w") as conf:
+            conf.write(settings)
+    env.pop("ORBICAP_SIM_NO_CAMERA", None)
+    program = subprocess.Popen([binary] + list(args), env=env, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT)
+    try:
+        yield name, env, program
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+        if manager is not None:
+            manager.terminate()
+            manager.wait()
+        server.terminate()
+        server.wait()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def report(problems):
+    for p in problems:
+        print("FAIL:", p)
+    return 1 if problems else 0
 
 
 def find_window(dpy, caption, timeout, prefix="Orbicap/32"):
@@ -154,106 +210,72 @@ def live_image(dpy, window):
     return pixels[top:bottom, left:right, :3]
 
 
-def start_window_manager(name, command):
-    if not shutil.which(command):
-        print(f"{command} is not installed")
-        sys.exit(77)
-    manager = subprocess.Popen([command], env=dict(os.environ, DISPLAY=name),
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    # Ready once it owns the screen's window-manager selection.
-    dpy = display.Display(name)
-    selection = dpy.intern_atom("WM_S0")
-    deadline = time.time() + 20
-    while dpy.get_selection_owner(selection) == X.NONE and time.time() < deadline:
-        time.sleep(0.1)
-    dpy.close()
-    return manager
-
-
 def main():
     binary = sys.argv[1]
     manager_command = sys.argv[3] if sys.argv[2:3] == ["--window-manager"] else None
-    server, name = start_xvfb()
-    manager = start_window_manager(name, manager_command) if manager_command else None
-    home = tempfile.mkdtemp(prefix="orbicap-xvfb-")
-    env = dict(os.environ, DISPLAY=name, XDG_CONFIG_HOME=os.path.join(home, "config"),
-               XDG_RUNTIME_DIR=os.path.join(home, "run"), QT_QPA_PLATFORM="xcb")
-    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
-    env.pop("ORBICAP_SIM_NO_CAMERA", None)
     failures = []
-    program = subprocess.Popen([binary], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    try:
-        dpy = display.Display(name)
-        window, caption = find_window(dpy, EXPECTED_CAPTION, 30)
-        if window is None:
-            failures.append("the main window did not appear")
-            return failures
-        if caption != EXPECTED_CAPTION:
-            failures.append(f"caption {caption!r}")
-        # The first frame of the scene is drawn before it shows, which takes
-        # seconds under a sanitizer on a busy machine: wait for the picture.
-        deadline = time.time() + 60
-        while True:
-            time.sleep(0.5)
-            first = grab_window(dpy, window)
-            box = image_widget_box(first)
-            if box is not None:
-                top, bottom, left, right = box
-                if first[top:bottom, left:right, :3].max() >= 100 or time.time() > deadline:
-                    break
-            elif time.time() > deadline:
-                break
-        if box is None:
-            failures.append("no live image in the window")
-            return failures
-        top, bottom, left, right = box
-        print(f"live image at x {left}..{right}, y {top}..{bottom}")
-        if (right - left, bottom - top) != (752, 480):
-            failures.append(f"the live image is {right - left} x {bottom - top}, not 752 x 480")
-        time.sleep(1.0)
-        second = grab_window(dpy, window)
-        image_before = first[top:bottom, left:right, :3]
-        image_after = second[top:bottom, left:right, :3]
-        if numpy.array_equal(image_before, image_after):
-            failures.append("the live image does not move")
-        if image_before.max() < 100:
-            failures.append("the live image shows nothing bright")
-        check_focus_aid(dpy, window, box, failures)
+    with program_under_xvfb(binary, window_manager=manager_command) as (name, env, program):
+        check_window(display.Display(name), env, program, failures)
+    return failures
 
-        close = protocol.event.ClientMessage(
-            window=window, client_type=dpy.intern_atom("WM_PROTOCOLS"),
-            data=(32, [dpy.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
-        window.send_event(close)
-        dpy.flush()
-        closed_at = time.time()
-        try:
-            program.wait(timeout=3)
-        except subprocess.TimeoutExpired:
-            failures.append("the program did not end within 3 s of closing its window")
-            return failures
-        print(f"ended {time.time() - closed_at:.2f} s after the close, status {program.returncode}")
-        if program.returncode != 0:
-            failures.append(f"exit status {program.returncode}")
-        conf = os.path.join(env["XDG_CONFIG_HOME"], "Pellix_32.conf")
-        text = open(conf).read() if os.path.exists(conf) else ""
-        for key in ("EXPOLENGTH=100", "EXPOCOUNT=1", "FILENAME=", "GAIN=10"):
-            if key not in text:
-                failures.append(f"{key} not written to {conf}: {text!r}")
-        return failures
-    finally:
-        if program.poll() is None:
-            program.kill()
-            program.wait()
-        if manager is not None:
-            manager.terminate()
-            manager.wait()
-        server.terminate()
-        server.wait()
-        shutil.rmtree(home, ignore_errors=True)
+
+def check_window(dpy, env, program, failures):
+    window, caption = find_window(dpy, EXPECTED_CAPTION, 30)
+    if window is None:
+        failures.append("the main window did not appear")
+        return
+    if caption != EXPECTED_CAPTION:
+        failures.append(f"caption {caption!r}")
+    # The first frame of the scene is drawn before it shows, which takes
+    # seconds under a sanitizer on a busy machine: wait for the picture.
+    deadline = time.time() + 60
+    while True:
+        time.sleep(0.5)
+        first = grab_window(dpy, window)
+        box = image_widget_box(first)
+        if box is not None:
+            top, bottom, left, right = box
+            if first[top:bottom, left:right, :3].max() >= 100 or time.time() > deadline:
+                break
+        elif time.time() > deadline:
+            break
+    if box is None:
+        failures.append("no live image in the window")
+        return
+    top, bottom, left, right = box
+    print(f"live image at x {left}..{right}, y {top}..{bottom}")
+    if (right - left, bottom - top) != (752, 480):
+        failures.append(f"the live image is {right - left} x {bottom - top}, not 752 x 480")
+    time.sleep(1.0)
+    second = grab_window(dpy, window)
+    image_before = first[top:bottom, left:right, :3]
+    image_after = second[top:bottom, left:right, :3]
+    if numpy.array_equal(image_before, image_after):
+        failures.append("the live image does not move")
+    if image_before.max() < 100:
+        failures.append("the live image shows nothing bright")
+    check_focus_aid(dpy, window, box, failures)
+
+    close = protocol.event.ClientMessage(
+        window=window, client_type=dpy.intern_atom("WM_PROTOCOLS"),
+        data=(32, [dpy.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+    window.send_event(close)
+    dpy.flush()
+    closed_at = time.time()
+    try:
+        program.wait(timeout=3)
+    except subprocess.TimeoutExpired:
+        failures.append("the program did not end within 3 s of closing its window")
+        return
+    print(f"ended {time.time() - closed_at:.2f} s after the close, status {program.returncode}")
+    if program.returncode != 0:
+        failures.append(f"exit status {program.returncode}")
+    conf = os.path.join(env["XDG_CONFIG_HOME"], "Pellix_32.conf")
+    text = open(conf).read() if os.path.exists(conf) else ""
+    for key in ("EXPOLENGTH=100", "EXPOCOUNT=1", "FILENAME=", "GAIN=10"):
+        if key not in text:
+            failures.append(f"{key} not written to {conf}: {text!r}")
 
 
 if __name__ == "__main__":
-    problems = main()
-    for p in problems:
-        print("FAIL:", p)
-    sys.exit(1 if problems else 0)
+    sys.exit(report(main()))

@@ -1,8 +1,11 @@
+#include "capture/IndiOption.h"
 #include "cli/RecordOptions.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+
+#include <cstdlib>
 
 namespace orbicap {
 namespace {
@@ -93,6 +96,79 @@ TEST(RecordOptions, ExplainsRefusalsInTheUsersOwnWords) {
         EXPECT_FALSE(r.Options) << c.args.join(' ').toStdString();
         EXPECT_EQ(r.Error, c.error) << c.args.join(' ').toStdString();
     }
+}
+
+TEST(RecordOptions, ReadsTheWheelAndItsFilters) {
+    const ParseResult r = ParseRecordOptions(
+        {"--out", "A/B", "--wheel", "scope:7625/Filter Wheel", "--filters", "Red, Green,3"});
+    ASSERT_TRUE(r.Options) << r.Error;
+    EXPECT_EQ(r.Options->Wheel, "scope:7625/Filter Wheel");
+    EXPECT_EQ(r.Options->Filters, (std::vector<std::string>{"Red", "Green", "3"}));
+    const ParseResult one = ParseRecordOptions({"--out", "A/B", "--filter=H-alpha 7nm"});
+    ASSERT_TRUE(one.Options) << one.Error;
+    EXPECT_EQ(one.Options->Filters, std::vector<std::string>{"H-alpha 7nm"});
+
+    const struct {
+        QStringList args;
+        const char* error;
+    } cases[] = {
+        {{"--wheel", "scope:0/W"}, "--wheel takes [HOST[:PORT]/]DEVICE"},
+        {{"--wheel", "scope/"}, "--wheel takes [HOST[:PORT]/]DEVICE"},
+        {{"--wheel", ":7624/W"}, "--wheel takes [HOST[:PORT]/]DEVICE"},
+        {{"--wheel", "W\x01heel"}, "--wheel takes [HOST[:PORT]/]DEVICE"},
+        {{"--filters", "Red,,Blue"}, "--filters takes filter names or slot numbers"},
+        {{"--filters", " "}, "--filters takes filter names or slot numbers"},
+        {{"--filter", "Red", "--filters", "Red,Blue"}, "give --filter or --filters once"},
+        {{"--filters", QString("R,").repeated(100) + "R"}, "--filters takes at most 99 filters"},
+    };
+    for (const auto& c : cases) {
+        const ParseResult bad = ParseRecordOptions(QStringList{"--out", "A/B"} + c.args);
+        EXPECT_FALSE(bad.Options) << c.args.join(' ').toStdString();
+        EXPECT_EQ(bad.Error, c.error) << c.args.join(' ').toStdString();
+    }
+}
+
+// Without a server of its own the wheel is on the camera's, else on localhost.
+TEST(RecordOptions, AWheelTargetFindsItsServer) {
+    struct Case {
+        const char* text;
+        const char* cameraServer;
+        const char* host;
+        int port;
+        const char* device;
+    };
+    const Case cases[] = {
+        {"Filter Simulator", "", "localhost", 7624, "Filter Simulator"},
+        {"Filter Simulator", "scope:7625", "scope", 7625, "Filter Simulator"},
+        {"pi/Wheel", "scope:7625", "pi", 7624, "Wheel"},
+        {"pi:7700/Wheel/2", "", "pi", 7700, "Wheel/2"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<WheelTarget> t = ParseWheelTarget(c.text, c.cameraServer);
+        ASSERT_TRUE(t) << c.text;
+        EXPECT_EQ(t->Host, c.host) << c.text;
+        EXPECT_EQ(t->Port, c.port) << c.text;
+        EXPECT_EQ(t->Device, c.device) << c.text;
+    }
+    for (const char* bad : {"", "pi/", "pi:0/W", ":1/W", "/W", "W\n"})
+        EXPECT_FALSE(ParseWheelTarget(bad)) << bad;
+}
+
+TEST(RecordOptions, TheWheelMayComeFromTheEnvironmentButFiltersNeedOne) {
+    unsetenv("ORBICAP_INDI_WHEEL");
+    RecordOptions o = *ParseRecordOptions({"--out", "A/B", "--filter", "Red"}).Options;
+    EXPECT_EQ(TakeWheelFromEnvironment(o),
+              "--filter and --filters need a filter wheel: --wheel or ORBICAP_INDI_WHEEL");
+    setenv("ORBICAP_INDI_WHEEL", "Filter Simulator", 1);
+    EXPECT_EQ(TakeWheelFromEnvironment(o), "");
+    EXPECT_EQ(o.Wheel, "Filter Simulator");
+    o = *ParseRecordOptions({"--out", "A/B", "--wheel", "W"}).Options;
+    EXPECT_EQ(TakeWheelFromEnvironment(o), ""); // the option wins
+    EXPECT_EQ(o.Wheel, "W");
+    setenv("ORBICAP_INDI_WHEEL", "host:99999/W", 1);
+    o = *ParseRecordOptions({"--out", "A/B"}).Options;
+    EXPECT_EQ(TakeWheelFromEnvironment(o), "ORBICAP_INDI_WHEEL takes [HOST[:PORT]/]DEVICE");
+    unsetenv("ORBICAP_INDI_WHEEL");
 }
 
 TEST(RecordOptions, TakesValuesAfterAnEqualsSign) {

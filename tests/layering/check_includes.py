@@ -10,13 +10,14 @@ import pathlib
 import re
 import sys
 
-CORE = {"platform", "drivers", "capture", "pipeline", "avi", "recording", "aids"}
+CORE = {"platform", "drivers", "capture", "pipeline", "avi", "accessories", "recording", "aids"}
 ALLOWED = {
     "platform": {"platform"},
     "drivers": {"drivers"},
     "capture": {"capture", "platform", "drivers"},
     "pipeline": {"pipeline", "capture", "platform", "drivers"},
     "avi": {"avi", "platform"},
+    "accessories": {"accessories", "platform"},
     "recording": {"recording", "pipeline", "capture", "avi", "platform", "drivers"},
     "aids": {"aids", "pipeline", "capture", "platform", "drivers"},
     "session": CORE | {"session"},

@@ -172,13 +172,47 @@ TEST_P(FitsGeometry, KeywordsTakeThePlaceOfBlankCards) {
     EXPECT_TRUE(keyed == expected);
 }
 
+// A filter's card follows the five, in the place of one more blank card.
+TEST_P(FitsGeometry, AFilterTakesOneMoreBlankCard) {
+    FitsObservation observation = SampleObservation();
+    const auto keyed = ReadFileBytes(Write(&observation));
+    observation.Filter = "Red";
+    const std::string path = Write(&observation);
+    const auto filtered = ReadFileBytes(path);
+    ASSERT_EQ(filtered.size(), keyed.size());
+    const std::size_t at = (GetParam().Color ? 8 : 7) * 80 + 400;
+    const std::string card =
+        "FILTER  = 'Red     '           / filter in the light path" + std::string(23, ' ');
+    ASSERT_EQ(card.size(), 80u);
+    std::vector<std::uint8_t> expected(keyed.begin(), keyed.begin() + at);
+    expected.insert(expected.end(), card.begin(), card.end());
+    expected.insert(expected.end(), keyed.begin() + at, keyed.begin() + 2880 - 80);
+    expected.insert(expected.end(), keyed.begin() + 2880, keyed.end());
+    EXPECT_EQ(std::string(filtered.begin(), filtered.begin() + 2880),
+              std::string(expected.begin(), expected.begin() + 2880));
+    EXPECT_TRUE(filtered == expected);
+
+    const std::string python = test::PythonWithAstropy();
+    if (python.empty())
+        GTEST_SKIP() << "astropy is not installed";
+    const test::ToolRun run = test::RunTool(
+        python + " -c \"import sys; from astropy.io import fits; h = fits.getheader('" + path +
+        "'); print(h['FILTER']); sys.exit(0 if h['FILTER'] == 'Red' else 1)\"");
+    EXPECT_EQ(run.ExitCode, 0) << run.Output;
+}
+
 TEST_P(FitsGeometry, FitsverifyFindsNoErrorsOrWarnings) {
     if (!test::ToolAvailable("fitsverify")) {
         GTEST_SKIP() << "fitsverify is not installed";
     }
     const FitsObservation observation = SampleObservation();
+    const FitsObservation filtered = [] {
+        FitsObservation o = SampleObservation();
+        o.Filter = "H-alpha7nm";
+        return o;
+    }();
     for (const FitsObservation* keys :
-         {static_cast<const FitsObservation*>(nullptr), &observation}) {
+         {static_cast<const FitsObservation*>(nullptr), &observation, &filtered}) {
         const test::ToolRun run = test::RunTool("fitsverify '" + Write(keys) + "'");
         EXPECT_EQ(run.ExitCode, 0) << run.Output;
         EXPECT_NE(run.Output.find("Verification found 0 warning(s) and 0 error(s)"),

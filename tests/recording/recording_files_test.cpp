@@ -175,6 +175,37 @@ INSTANTIATE_TEST_SUITE_P(Formats, CaptureLogOfEveryFormat,
                                            FormatCase{kFormatBMP, "BMP", "_00000.BMP"}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// Through a filter, every format's files carry its name after the base name,
+// numbered apart from other filters', and the log names it.
+TEST_P(CaptureLogOfEveryFormat, AFilterNamesTheFilesAndTheLog) {
+    const FormatCase& c = GetParam();
+    recorder.Setup.Filter = "Red";
+    ASSERT_TRUE(test::Succeeded(Start(c.Format, "1")));
+    Step();
+    Step();
+    ASSERT_FALSE(recorder.IsRecording());
+    EXPECT_EQ(recorder.FilesWritten().front(), (Name() + "_Red" + c.FirstFile).toStdString());
+    const Lines log = ReadLog(Name() + "_Red_00000.txt");
+    ASSERT_GT(log.size(), 13u);
+    EXPECT_EQ(log[12].first, "flip_vertical");
+    EXPECT_EQ(log[13], (std::pair<std::string, std::string>("filter", "Red")));
+}
+
+TEST_F(RecordingFilesTest, AStartRefusedBeforeItBeginsLeavesNothingBehind) {
+    int asked = 0;
+    control.BeforeStart = [&] {
+        ++asked;
+        EXPECT_TRUE(control.Recording()); // no other start may come in meanwhile
+        return Status::Failure("The wheel is stuck.");
+    };
+    for (const int format : {kFormatSER, kFormatAVI, kFormatFIT, kFormatBMP})
+        EXPECT_EQ(Start(format, "3").Message(), "The wheel is stuck.") << format;
+    EXPECT_EQ(asked, 4);
+    EXPECT_FALSE(control.Recording());
+    EXPECT_FALSE(recorder.IsRecording());
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
 TEST_F(RecordingFilesTest, TheGainNamedIsTheOneTheCameraKeptWhileRecording) {
     // The camera is not reprogrammed while recording, so a slider moved
     // meanwhile changes nothing the frames were taken with.

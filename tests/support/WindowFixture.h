@@ -39,8 +39,19 @@ protected:
         options.ShowMessage = [this](const QString& m) { messages.push_back(m); };
         options.ChooseFolder = [this] { return chosenFolder; };
         options.ShowTools = showTools;
+        options.Wheel = wheel;
         window = std::make_unique<TForm1>(*context, options);
         return window->Startup();
+    }
+
+    // Launches and waits until full-size frames reach the window.
+    TForm1::StartResult LaunchWithFrames() {
+        const TForm1::StartResult result = Launch();
+        if (result == TForm1::StartResult::Running) {
+            context->CaptureThread.ExposureMs = 20;
+            EXPECT_TRUE(RunUntil([&] { return context->Flow->Intake.FrameWidth == 752; }, 10000));
+        }
+        return result;
     }
 
     template <typename T> T* Find(const char* name) const {
@@ -81,7 +92,8 @@ protected:
     std::unique_ptr<TForm1> window;
     std::vector<QString> messages;
     QString chosenFolder;
-    bool showTools = false; // --tools
+    bool showTools = false;           // --tools
+    std::optional<WheelTarget> wheel; // --wheel
 };
 
 } // namespace orbicap::test

@@ -33,14 +33,6 @@ protected:
         unsetenv("ORBICAP_SIM_SCENE");
     }
 
-    TForm1::StartResult LaunchWithFrames() {
-        const TForm1::StartResult result = Launch();
-        if (result == TForm1::StartResult::Running) {
-            context->CaptureThread.ExposureMs = 20;
-            EXPECT_TRUE(RunUntil([&] { return context->Flow->Intake.FrameWidth == 752; }, 10000));
-        }
-        return result;
-    }
     ImageView* Image() const { return Find<ImageView>("Image1"); }
     ToolsController& Tools() const { return *window->Tools(); }
     QLabel* StatusPanel2() const { return Find<QLabel>("StatusPanel2"); }
