@@ -79,14 +79,16 @@ protected:
         } else {
             expected_.assign(frame_.Data.get(), frame_.Data.get() + frame_.ByteCount());
         }
-        const std::string path =
-            folder_.File(std::string(c.Name) + (observation ? "-keys.FIT" : ".FIT"));
+        // A name of its own for every file: the writer never replaces one.
+        const std::string path = folder_.File(std::string(c.Name) + (observation ? "-keys" : "") +
+                                              "-" + std::to_string(++files_) + ".FIT");
         const Status written = WriteFitsFile(path, frame_, c.Color, buffer_.data(), observation);
         EXPECT_TRUE(written.Ok()) << written.Message();
         return path;
     }
 
     TempFolder folder_;
+    int files_ = 0;
     ImageLst frame_;
     std::vector<std::uint8_t> buffer_;
     std::vector<std::uint8_t> expected_;
