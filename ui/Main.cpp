@@ -13,6 +13,7 @@
 #include "ui/FocusAidWindow.h"
 #include "ui/ImageView.h"
 #include "ui/OutputNames.h"
+#include "ui/SensorWindowItems.h"
 #include "ui/SplashScreen.h"
 #include "ui/ToolsController.h"
 #include "ui/Version.h"
@@ -59,6 +60,13 @@ TForm1::TForm1(AppContext& context, StartupOptions options, SplashScreen* splash
     display_.Window = this;
     BuildLayout();
     BuildMenus();
+    sensorItems_ =
+        new SensorWindowItems(ctx_,
+                              {findChild<QMenu*>(QStringLiteral("Resolution1")),
+                               findChild<QMenu*>(QStringLiteral("CameraSetup1")), camera_.TenBit1,
+                               camera_.AdvGlassButton1, display_.Image1, display_.Canvas},
+                              this);
+    display_.FrameSizeNote = [this] { return sensorItems_->FrameSizeNote(); };
     camera_.Bind(this);
     display_.Bind(this);
     histogram_.Bind(this);
@@ -182,6 +190,7 @@ TForm1::StartResult TForm1::Startup() {
         return StartResult::NoCamera;
     }
     IdentifyModel();
+    sensorItems_->Offer();
 
     if (splash_)
         splash_->SetStatus(QStringLiteral("CONNECTED"));
@@ -193,6 +202,7 @@ TForm1::StartResult TForm1::Startup() {
 
     display_.Zoom100->setChecked(true);
     StartCapture(ctx_);
+    sensorItems_->Restore();
     display_.Timer1.start(1000);
 
     if (splash_)

@@ -22,6 +22,7 @@ namespace orbicap {
 
 class About;
 class OutlineShape;
+class SensorWindowItems;
 class SplashScreen;
 class ToolsController;
 
@@ -63,6 +64,7 @@ public:
     RecordingPanel& Recording() { return recording_; }
     AppContext& Context() { return ctx_; }
     ToolsController* Tools() const { return tools_; }
+    SensorWindowItems* SensorItems() const { return sensorItems_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -94,6 +96,7 @@ private:
 
     About* about_ = nullptr;
     ToolsController* tools_ = nullptr;
+    SensorWindowItems* sensorItems_ = nullptr;
     OutlineShape* cshape_ = nullptr;
     OutlineShape* rshape_ = nullptr;
     QMenu* expopup_ = nullptr;
