@@ -31,6 +31,8 @@ constexpr milliseconds kStreamRestartMargin{4000};
 // exposure (100 s at 10 ms) between frames.
 constexpr milliseconds kStreamParkMargin{600};
 constexpr milliseconds kLongestParkExposure{1000};
+// The largest sensor side a device may report and be believed.
+constexpr double kLargestSensorSide = 65535;
 
 bool StartsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
@@ -79,9 +81,15 @@ bool IndiCamera::UsesStreamLocked(const Settings& s) const {
 SensorRect IndiCamera::WholeSensorLocked() const {
     const auto width = Value("CCD_INFO", "CCD_MAX_X");
     const auto height = Value("CCD_INFO", "CCD_MAX_Y");
-    if (!width || !height || *width < 1 || *height < 1)
+    // A server's number is held to what an int and a frame can take.
+    if (!width || !height || !(*width >= 1 && *width <= kLargestSensorSide) ||
+        !(*height >= 1 && *height <= kLargestSensorSide))
         return {};
     return {0, 0, static_cast<int>(*width), static_cast<int>(*height)};
+}
+
+WindowBlock IndiCamera::BlockOf(void* data, const Settings& s) {
+    return WindowBlock{data, s.width, s.height, s.bits >= 10, s.bits};
 }
 
 SensorRect IndiCamera::ShownLocked(const std::string& property) const {
@@ -92,8 +100,11 @@ SensorRect IndiCamera::ShownLocked(const std::string& property) const {
 }
 
 SensorRect IndiCamera::FrameLocked(const Settings& s) const {
-    const int sensorWidth = static_cast<int>(Value("CCD_INFO", "CCD_MAX_X").value_or(s.width));
-    const int sensorHeight = static_cast<int>(Value("CCD_INFO", "CCD_MAX_Y").value_or(s.height));
+    const SensorRect whole = WholeSensorLocked();
+    const int sensorWidth = whole.width > 0 ? whole.width : s.width;
+    const int sensorHeight = whole.height > 0 ? whole.height : s.height;
+    if (s.x >= 0 && s.y >= 0)
+        return PlacedFrame(sensorWidth, sensorHeight, s.x, s.y, s.width, s.height, PhaseLocked());
     return CentredFrame(sensorWidth, sensorHeight, s.width, s.height, PhaseLocked());
 }
 
@@ -338,8 +349,7 @@ bool IndiCamera::DeliverStreamLocked() {
     source.redColumn = (phase.column + x) & 1;
     source.redRow = (phase.row + y) & 1;
     source.data = blob_.bytes.data();
-    PlaceFrame(source, WindowBlock{job.block, job.programmed.width, job.programmed.height,
-                                   job.programmed.bits >= 10});
+    PlaceFrame(source, BlockOf(job.block, job.programmed));
     FinishLocked(true);
     return true;
 }
@@ -374,7 +384,7 @@ void IndiCamera::DeliverSingleLocked(Lock& lock) {
         const MosaicPhase phase = PhaseLocked();
         source.redColumn = (phase.column + rect.x) & 1;
         source.redRow = (phase.row + rect.y) & 1;
-        PlaceFrame(source, WindowBlock{job_->block, s.width, s.height, s.bits >= 10});
+        PlaceFrame(source, BlockOf(job_->block, s));
         FinishLocked(true);
         return;
     }
@@ -391,7 +401,7 @@ void IndiCamera::FinishLocked(bool delivered) {
     if (!job_)
         return;
     const Settings& s = job_->programmed;
-    const WindowBlock block{job_->block, s.width, s.height, s.bits >= 10};
+    const WindowBlock block = BlockOf(job_->block, s);
     if (delivered) {
         const auto* bytes = static_cast<const std::uint8_t*>(block.data);
         lastFrame_.assign(bytes, bytes + block.Bytes());
