@@ -10,7 +10,8 @@ namespace orbicap {
 
 bool CMOSDLL32::LoadCameraLibrary(const std::string& path) {
     static_cast<DriverFunctions&>(*this) = DriverFunctions{};
-    describe_ = nullptr;
+    optional_ = OptionalDriverFunctions{};
+    capabilities_ = CameraCapabilities{};
     path_.clear();
     if (!library_.Open(path)) {
         error_ = library_.Error();
@@ -29,24 +30,45 @@ bool CMOSDLL32::LoadCameraLibrary(const std::string& path) {
         library_.Close();
         return false;
     }
-    describe_ = reinterpret_cast<decltype(describe_)>(library_.Symbol("DriverDescription"));
+#define ORBICAP_BIND_OPTIONAL(fn)                                                                  \
+    optional_.fn = reinterpret_cast<decltype(optional_.fn)>(library_.Symbol(#fn));
+    ORBICAP_OPTIONAL_DRIVER_FUNCTIONS(ORBICAP_BIND_OPTIONAL)
+#undef ORBICAP_BIND_OPTIONAL
+    capabilities_.WindowAtPosition = optional_.SubframeAt != nullptr;
     // A driver that waits for a network can then end its wait on Ctrl+C,
     // which the window thread, blocked in that wait, could not pass on.
-    if (const auto handOver =
-            reinterpret_cast<decltype(&::InterruptQuery)>(library_.Symbol("InterruptQuery")))
-        handOver(&EndSignalReceived);
+    if (optional_.InterruptQuery)
+        optional_.InterruptQuery(&EndSignalReceived);
     path_ = path;
     error_.clear();
     return true;
 }
 
 std::string CMOSDLL32::Description() const {
-    if (describe_) {
-        if (const char* text = describe_(); text && *text)
+    if (optional_.DriverDescription) {
+        if (const char* text = optional_.DriverDescription(); text && *text)
             return text;
     }
     const auto slash = path_.find_last_of('/');
     return slash == std::string::npos ? path_ : path_.substr(slash + 1);
+}
+
+void CMOSDLL32::ReadCapabilities() {
+    std::optional<std::pair<int, int>> sensor;
+    if (optional_.SensorSize) {
+        int width = 0, height = 0;
+        if (optional_.SensorSize(&width, &height) == 1)
+            sensor = std::pair{width, height};
+    }
+    const int bits = optional_.NativeBits ? optional_.NativeBits() : 0;
+    capabilities_ = CapabilitiesFrom(sensor, bits, optional_.SubframeAt != nullptr);
+}
+
+bool CMOSDLL32::PlaceWindow(const SensorWindow& window) const {
+    if (!optional_.SubframeAt)
+        return false;
+    optional_.SubframeAt(window.X, window.Y, window.Width, window.Height);
+    return true;
 }
 
 void CMOSDLL32::KeepLentBlock(FrameBlock block) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/SensorWindow.h"
 #include "drivers/abi/qhy5v_driver.h"
 #include "platform/FrameMemory.h"
 #include "platform/Semaphore.h"
@@ -40,13 +41,21 @@ namespace orbicap {
     X(debayerImageFITWORD)
 
 // Functions a driver may export; looked up by name, never required.
-#define ORBICAP_OPTIONAL_DRIVER_FUNCTIONS(X) X(DriverDescription) X(InterruptQuery)
+#define ORBICAP_OPTIONAL_DRIVER_FUNCTIONS(X)                                                       \
+    X(DriverDescription)                                                                           \
+    X(InterruptQuery)                                                                              \
+    X(SensorSize)                                                                                  \
+    X(NativeBits)                                                                                  \
+    X(SubframeAt)
 
-struct DriverFunctions {
 #define ORBICAP_DECLARE_SLOT(name) decltype(&::name) name = nullptr;
+struct DriverFunctions {
     ORBICAP_DRIVER_FUNCTIONS(ORBICAP_DECLARE_SLOT)
-#undef ORBICAP_DECLARE_SLOT
 };
+struct OptionalDriverFunctions {
+    ORBICAP_OPTIONAL_DRIVER_FUNCTIONS(ORBICAP_DECLARE_SLOT)
+};
+#undef ORBICAP_DECLARE_SLOT
 
 // The bound camera driver. A library that lacks any ABI function is refused
 // and unloaded, so once LoadCameraLibrary succeeded every slot is valid and a
@@ -62,6 +71,17 @@ public:
     // What the caption says about the camera: the driver's own description
     // where it exports one and answers with text, else the library's file name.
     std::string Description() const;
+
+    // What the driver offers beyond the required functions. The functions
+    // are looked up at load; their answers are read by ReadCapabilities,
+    // which start-up calls once the camera is open (a network camera knows
+    // its sensor only then). The capture thread, the menus and the headless
+    // options read this record, never the driver's name.
+    const CameraCapabilities& Capabilities() const { return capabilities_; }
+    void ReadCapabilities();
+
+    // SubframeAt where the driver has it. Capture thread only.
+    bool PlaceWindow(const SensorWindow& window) const;
 
     // The semaphore the driver releases once per completed exposure. The ABI
     // promises the driver it stays valid for as long as the library is
@@ -79,7 +99,8 @@ private:
     std::mutex lentLock_;
     std::vector<FrameBlock> lentBlocks_;
 
-    decltype(&::DriverDescription) describe_ = nullptr;
+    OptionalDriverFunctions optional_;
+    CameraCapabilities capabilities_;
     SharedLibrary library_;
     std::string path_;
     std::string error_;

@@ -48,7 +48,8 @@ void FrameQueue::AppendFrame(std::unique_ptr<ImageLst> record) {
 }
 
 std::unique_ptr<ImageLst> FrameQueue::NewFrame(std::int32_t width, std::int32_t height,
-                                               const std::string& text, bool is16Bit) {
+                                               const std::string& text, bool is16Bit,
+                                               std::int32_t nativeBits) {
     std::unique_ptr<ImageLst> record;
     {
         std::lock_guard guard(lock_);
@@ -66,6 +67,8 @@ std::unique_ptr<ImageLst> FrameQueue::NewFrame(std::int32_t width, std::int32_t 
         record->Reshape(width, height, is16Bit);
     record->Next = nullptr;
     record->Overlay = text;
+    record->NativeBits = is16Bit ? nativeBits : 0;
+    record->X = record->Y = -1;
     record->TimeStamp = NowAsDayCount();
     return record;
 }

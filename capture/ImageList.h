@@ -13,8 +13,8 @@ namespace orbicap {
 
 // One captured frame. Data holds Width x Height samples in camera row order
 // ("buffer order"), one byte each, or one little-endian 16-bit word each when
-// Is16Bit (10 significant bits). Whoever replaces the block keeps Width,
-// Height and Is16Bit in step with it.
+// Is16Bit (10 significant bits, or NativeBits at the camera's own depth).
+// Whoever replaces the block keeps Width, Height and Is16Bit in step with it.
 struct ImageLst {
     FrameBlock Data;
     std::int32_t Width = 0;
@@ -23,7 +23,16 @@ struct ImageLst {
     double TimeStamp = 0.0; // local time, days since 1899-12-30
     bool Is16Bit = false;
     std::string Overlay;
+    // Significant bits of the words of a frame taken at the camera's own
+    // depth (11..16); 0 for bytes and for 10-bit words.
+    std::int32_t NativeBits = 0;
+    // The window's top-left corner on the sensor; -1 where the driver centred
+    // a window of this size.
+    std::int32_t X = -1;
+    std::int32_t Y = -1;
 
+    // 8, 10 or the camera's own bits.
+    int SignificantBits() const { return NativeBits > 0 ? NativeBits : Is16Bit ? 10 : 8; }
     std::size_t ByteCount() const {
         return static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height) *
                (Is16Bit ? 2u : 1u);
@@ -56,9 +65,11 @@ public:
     FrameQueue& operator=(const FrameQueue&) = delete;
 
     // A record for the capture thread: a spare one when there is one (its
-    // block reshaped if the geometry differs), else a new one.
+    // block reshaped if the geometry differs), else a new one. nativeBits:
+    // see ImageLst::NativeBits.
     std::unique_ptr<ImageLst> NewFrame(std::int32_t width, std::int32_t height,
-                                       const std::string& text, bool is16Bit);
+                                       const std::string& text, bool is16Bit,
+                                       std::int32_t nativeBits = 0);
     void AppendFrame(std::unique_ptr<ImageLst> record);
     // Unlinks and frees the oldest record; does nothing on an empty queue.
     void DropOldestFrame();

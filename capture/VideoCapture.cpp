@@ -49,11 +49,42 @@ bool TVideoCapture::OpenCamera() {
     return camera_.openUSB && camera_.openUSB(0) == 1;
 }
 
+void TVideoCapture::RequestCentredWindow(std::int32_t width, std::int32_t height) {
+    // Cleared first: a pass in between takes the old size, centred, which is
+    // a window the camera gives either way.
+    RequestedWindowAt = 0;
+    RequestedWidth = width;
+    RequestedHeight = height;
+}
+
+void TVideoCapture::RequestWindowAt(const SensorWindow& window) {
+    RequestedWidth = window.Width;
+    RequestedHeight = window.Height;
+    RequestedWindowAt = PackWindow(window);
+}
+
+TVideoCapture::Geometry TVideoCapture::Requested() const {
+    Geometry g{-1, -1, RequestedWidth, RequestedHeight, TenBitRequested, 8};
+    const CameraCapabilities& caps = camera_.Capabilities();
+    // One atomic read gives the whole window, so a pass never mixes the
+    // corner of one request with the size of another.
+    if (const auto at = UnpackWindow(RequestedWindowAt); at && caps.WindowAtPosition)
+        g = {at->X, at->Y, at->Width, at->Height, g.TenBit, 8};
+    if (NativeDepthRequested && caps.OffersNativeDepth()) {
+        g.TenBit = true;
+        g.Bits = caps.NativeBits;
+    } else if (g.TenBit) {
+        g.Bits = 10;
+    }
+    return g;
+}
+
 void TVideoCapture::Resume() {
     std::call_once(started_, [this] {
         // The start state is set here rather than in the thread, so that the
         // window thread can change any of it right after Resume without racing
         // the thread's own start.
+        RequestedWindowAt = 0;
         RequestedWidth = 752;
         CaptureWidth = 752;
         RequestedHeight = 480;
@@ -131,18 +162,26 @@ std::string TVideoCapture::FailureMessage() const {
 std::unique_ptr<ImageLst> TVideoCapture::MakeRecord() {
     const std::int32_t width = CaptureWidth, height = CaptureHeight;
     const bool tenBit = TenBitMode;
+    const std::int32_t bits = CaptureBits;
     try {
-        return queue_.NewFrame(width, height, overlay_.Text(), tenBit);
+        auto record = queue_.NewFrame(width, height, overlay_.Text(), tenBit, bits > 10 ? bits : 0);
+        record->X = CaptureX;
+        record->Y = CaptureY;
+        return record;
     } catch (const std::bad_alloc&) {
         throw std::runtime_error(FrameMemoryError(width, height, tenBit));
     }
 }
 
 void TVideoCapture::ApplySettings(int exposureMs, int gain, int extra, const Geometry& geometry) {
-    camera_.DynamicRange(geometry.TenBit ? 10 : 8);
+    camera_.DynamicRange(geometry.Bits > 10 ? 16 : geometry.TenBit ? 10 : 8);
     camera_.ProgramCamera(exposureMs, gain, extra, 0);
     TenBitMode = geometry.TenBit;
+    CaptureBits = geometry.Bits;
     ImageLst& frame = *acquireFrame_;
+    frame.NativeBits = geometry.Bits > 10 ? geometry.Bits : 0;
+    frame.X = geometry.X;
+    frame.Y = geometry.Y;
     if (frame.Is16Bit != geometry.TenBit || frame.Width != geometry.Width ||
         frame.Height != geometry.Height) {
         try {
@@ -179,8 +218,14 @@ void TVideoCapture::Pass(std::stop_token& stop) {
         return;
     const int exposureMs = ExposureMs;
     if (!Recording) {
-        const Geometry geometry{RequestedWidth, RequestedHeight, TenBitRequested};
-        camera_.Subframe(geometry.Width, geometry.Height);
+        Geometry geometry = Requested();
+        if (geometry.X < 0 ||
+            !camera_.PlaceWindow({geometry.X, geometry.Y, geometry.Width, geometry.Height})) {
+            camera_.Subframe(geometry.Width, geometry.Height);
+            geometry.X = geometry.Y = -1;
+        }
+        CaptureX = geometry.X;
+        CaptureY = geometry.Y;
         CaptureWidth = geometry.Width;
         CaptureHeight = geometry.Height;
         ApplySettings(exposureMs, Gain, ExtraSetting, geometry);

@@ -42,6 +42,24 @@ public:
     std::atomic<std::int32_t> FpsCount{0};
     std::atomic<bool> TenBitRequested{false};
     std::atomic<bool> TenBitMode{false};
+    // A window at a position on the sensor (PackWindow), for a driver that
+    // places windows; while set it wins over RequestedWidth/RequestedHeight.
+    // 0: the driver centres a window of the requested size.
+    std::atomic<std::uint64_t> RequestedWindowAt{0};
+    // 16-bit words holding the camera's own bits, for a driver that offers
+    // them; wins over TenBitRequested while set.
+    std::atomic<bool> NativeDepthRequested{false};
+    // Corner of the window in effect; -1 while the driver centres it.
+    std::atomic<std::int32_t> CaptureX{-1};
+    std::atomic<std::int32_t> CaptureY{-1};
+    // Significant bits in effect: 8, 10 or the camera's own (TenBitMode is
+    // set whenever samples are 16-bit words).
+    std::atomic<std::int32_t> CaptureBits{8};
+    // The significant bits of the samples in effect: 8, 10 or the camera's own.
+    int DepthInEffect() const {
+        const int bits = CaptureBits;
+        return TenBitMode ? (bits > 10 ? bits : 10) : 8;
+    }
     std::atomic<bool> MeasureActive{false};
     std::atomic<bool> FocusAidVisible{false};
     // When non-zero, no exposure starts while this many frames wait in the
@@ -68,6 +86,11 @@ public:
     // openUSB(0) answered 1. Called from the window thread before Resume.
     bool OpenCamera();
 
+    // The window thread's requests for the window: a centred size (as the
+    // three standard items ask), or a window at a position on the sensor.
+    void RequestCentredWindow(std::int32_t width, std::int32_t height);
+    void RequestWindowAt(const SensorWindow& window);
+
     // Starts the thread (it is created suspended). Only the first call counts.
     void Resume();
 
@@ -93,11 +116,15 @@ private:
     // What the camera is programmed with for one pass; read once from the
     // requested fields so that the driver and the records never disagree.
     struct Geometry {
+        std::int32_t X; // -1: centred by the driver
+        std::int32_t Y;
         std::int32_t Width;
         std::int32_t Height;
-        bool TenBit;
+        bool TenBit;       // 16-bit words
+        std::int32_t Bits; // 8, 10 or the camera's own
     };
 
+    Geometry Requested() const;
     void Execute(std::stop_token stop);
     void Pass(std::stop_token& stop);
     void ApplySettings(int exposureMs, int gain, int extra, const Geometry& geometry);

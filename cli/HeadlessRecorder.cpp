@@ -32,6 +32,28 @@ void Say(const char* text) {
     std::fprintf(stderr, "%s\n", text);
 }
 
+// The window the options ask for, placed on the sensor (nothing for a
+// centred window), or the refusal in words when the camera cannot give it.
+struct WindowChoice {
+    std::optional<SensorWindow> Placed;
+    std::string Refusal;
+};
+
+WindowChoice ChooseWindow(const RecordOptions& options, const CameraCapabilities& caps) {
+    if (!options.WholeSensor && !options.Roi)
+        return {};
+    const std::string asked =
+        options.Roi ? "--roi " + WindowText(*options.Roi) : std::string("--resolution sensor");
+    if (!caps.OffersSensorWindows())
+        return {std::nullopt, asked + ": this camera offers " + OfferedWindowsText(caps)};
+    if (!options.Roi)
+        return {caps.WholeSensor(), {}};
+    if (!WindowFits(*options.Roi, caps))
+        return {std::nullopt,
+                asked + " does not fit: this camera offers " + OfferedWindowsText(caps)};
+    return {options.Roi, {}};
+}
+
 } // namespace
 
 int RunHeadlessRecording(const RecordOptions& options, const std::string& executableDir) {
@@ -60,6 +82,20 @@ int RunHeadlessRecording(const RecordOptions& options, const std::string& execut
         return 1;
     }
     context.Filter.StopWaiting = [&interruptRequested] { return interruptRequested; };
+    const CameraCapabilities& caps = context.Camera.Capabilities();
+    const WindowChoice window = ChooseWindow(options, caps);
+    if (!window.Refusal.empty()) {
+        Say(window.Refusal.c_str());
+        return 2;
+    }
+    if (options.Depth == 16 && !caps.OffersNativeDepth()) {
+        Say(("--depth 16: this camera offers " + OfferedDepthsText(caps)).c_str());
+        return 2;
+    }
+    const int width = window.Placed ? window.Placed->Width : options.Width;
+    const int height = window.Placed ? window.Placed->Height : options.Height;
+    const int corner = window.Placed ? window.Placed->X : -1;
+    const int bits = options.Depth == 16 ? caps.NativeBits : options.Depth;
     TVideoCapture& capture = context.CaptureThread;
     TAVIExport& recorder = context.Recorder;
     RecordingControl& control = context.Control;
@@ -85,9 +121,12 @@ int RunHeadlessRecording(const RecordOptions& options, const std::string& execut
     capture.Gain = options.Gain;
     PrepareCamera(context);
     StartCapture(context);
-    capture.RequestedWidth = options.Width;
-    capture.RequestedHeight = options.Height;
-    capture.TenBitRequested = options.TenBit;
+    if (window.Placed)
+        capture.RequestWindowAt(*window.Placed);
+    else
+        capture.RequestCentredWindow(options.Width, options.Height);
+    capture.TenBitRequested = options.Depth == 10;
+    capture.NativeDepthRequested = options.Depth == 16;
 
     // Start once the camera delivers frames of the wanted size and depth. The
     // loop sleeps until something arrives; the tick wakes it for the checks
@@ -101,9 +140,10 @@ int RunHeadlessRecording(const RecordOptions& options, const std::string& execut
     for (;;) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         const ImageLst* newest = queue.FrameQueueTail();
-        if (flow.FramesAnnounced > 0 && capture.CaptureWidth == options.Width &&
-            capture.CaptureHeight == options.Height && capture.TenBitMode == options.TenBit &&
-            newest && newest->Width == options.Width && newest->Is16Bit == options.TenBit)
+        if (flow.FramesAnnounced > 0 && capture.CaptureWidth == width &&
+            capture.CaptureHeight == height && capture.CaptureX == corner &&
+            capture.DepthInEffect() == bits && newest && newest->Width == width &&
+            newest->Height == height && newest->X == corner && newest->SignificantBits() == bits)
             break;
         if (interruptRequested) {
             Shutdown(context);

@@ -46,10 +46,10 @@ QString CheckOut(const QString& out) {
 
 // Options that take a value, as --name VALUE or --name=VALUE.
 bool TakesValue(const QString& option) {
-    static const char* const kNames[] = {"--out",         "--format", "--frames",       "--seconds",
-                                         "--exposure",    "--gain",   "--resolution",   "--driver",
-                                         "--queue-limit", "--indi",   "--frames-ahead", "--wheel",
-                                         "--filter",      "--filters"};
+    static const char* const kNames[] = {
+        "--out",        "--format",  "--frames",      "--seconds", "--exposure",     "--gain",
+        "--resolution", "--driver",  "--queue-limit", "--indi",    "--frames-ahead", "--wheel",
+        "--filter",     "--filters", "--roi",         "--depth"};
     for (const char* name : kNames)
         if (option == QLatin1String(name))
             return true;
@@ -81,8 +81,13 @@ const char* RecordUsage() {
            "  --seconds S             stop after S seconds instead, 1..99999\n"
            "  --exposure MS           exposure in milliseconds, 1..10000 (default 100)\n"
            "  --gain G                gain 0..100 (default 10)\n"
-           "  --resolution WxH        752x480, 376x240 or 400x400 (default 752x480)\n"
-           "  --ten-bit               10-bit samples (16-bit SER and FITS)\n"
+           "  --resolution WxH        752x480, 376x240 or 400x400 (default 752x480), or\n"
+           "                          sensor: the camera's whole sensor\n"
+           "  --roi X,Y,W,H           a region of interest: top-left corner, width and height\n"
+           "                          in sensor pixels, all even\n"
+           "  --depth 8|10|16         bits per sample; 16 gives 16-bit words holding the\n"
+           "                          camera's own bits (default 8)\n"
+           "  --ten-bit               the same as --depth 10 (16-bit SER and FITS)\n"
            "  --color                 the camera delivers a colour mosaic\n"
            "  --overlay               stamp the date and time into AVI and BMP frames\n"
            "  --driver PATH           camera driver library (default: ORBICAP_DRIVER, else the\n"
@@ -127,6 +132,8 @@ ParseResult ParseRecordOptions(const QStringList& arguments) {
     RecordOptions o;
     bool framesGiven = false;
     bool filterGiven = false;
+    bool resolutionGiven = false;
+    std::optional<int> depthGiven;
     auto fail = [&](const QString& why) {
         result.Error = why.toStdString();
         return result;
@@ -193,15 +200,30 @@ ParseResult ParseRecordOptions(const QStringList& arguments) {
                 return fail(QStringLiteral("--gain takes a number from 0 to 100"));
             o.Gain = *n;
         } else if (a == "--resolution") {
-            if (*v == "752x480") {
+            resolutionGiven = true;
+            o.WholeSensor = false;
+            if (*v == "sensor") {
+                o.WholeSensor = true;
+            } else if (*v == "752x480") {
                 o.Width = 752, o.Height = 480;
             } else if (*v == "376x240") {
                 o.Width = 376, o.Height = 240;
             } else if (*v == "400x400") {
                 o.Width = 400, o.Height = 400;
             } else {
-                return fail(QStringLiteral("--resolution is 752x480, 376x240 or 400x400"));
+                return fail(QStringLiteral("--resolution is 752x480, 376x240, 400x400 or sensor"));
             }
+        } else if (a == "--roi") {
+            const auto window = ParseWindowText(v->toStdString());
+            if (!window || window->Width <= 0 || window->Height <= 0)
+                return fail(QStringLiteral("--roi takes X,Y,W,H: four whole numbers, the corner "
+                                           "and the size in sensor pixels"));
+            o.Roi = window;
+        } else if (a == "--depth") {
+            const auto bits = ParseInt(*v, 8, 16);
+            if (!bits || (*bits != 8 && *bits != 10 && *bits != 16))
+                return fail(QStringLiteral("--depth is 8, 10 or 16"));
+            depthGiven = *bits;
         } else if (a == "--queue-limit") {
             const auto n = ParseInt(*v, 1, 16'777'216);
             if (!n)
@@ -242,6 +264,12 @@ ParseResult ParseRecordOptions(const QStringList& arguments) {
         return fail(QStringLiteral("--out FOLDER/BASE is required"));
     if (framesGiven && o.Seconds)
         return fail(QStringLiteral("give either --frames or --seconds, not both"));
+    if (resolutionGiven && o.Roi)
+        return fail(QStringLiteral("give either --resolution or --roi, not both"));
+    if (o.TenBit && depthGiven && *depthGiven != 10)
+        return fail(QStringLiteral("--ten-bit is --depth 10: give one depth"));
+    o.Depth = o.TenBit ? 10 : depthGiven.value_or(8);
+    o.TenBit = o.Depth == 10;
     result.Options = o;
     return result;
 }

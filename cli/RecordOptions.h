@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capture/SensorWindow.h"
+
 #include <QStringList>
 
 #include <optional>
@@ -18,6 +20,13 @@ struct RecordOptions {
     int Gain = 10;
     int Width = 752;
     int Height = 480;
+    // --resolution sensor: the camera's whole sensor.
+    bool WholeSensor = false;
+    // --roi X,Y,W,H: a window at a position on the sensor.
+    std::optional<SensorWindow> Roi;
+    // --depth: 8, 10 (also --ten-bit) or 16 (the camera's own bits in
+    // 16-bit words); TenBit is set exactly when it is 10.
+    int Depth = 8;
     bool TenBit = false;
     bool Color = false;
     bool Overlay = false;

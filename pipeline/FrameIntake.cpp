@@ -46,7 +46,7 @@ void FrameIntake::ProcessFrame(const FrameView& frame, const IntakeInputs& input
             FocusBuffer.resize(n);
 
         if (is16Bit) {
-            ReduceTenBit(pixels, FrameBitmap.Bits(), n);
+            ReduceWords(pixels, FrameBitmap.Bits(), n, frame.Bits);
             if (inputs.FocusAidVisible)
                 Copy(FrameBitmap.Bits(), FocusBuffer.data(), n);
             if (histogram)
@@ -61,6 +61,8 @@ void FrameIntake::ProcessFrame(const FrameView& frame, const IntakeInputs& input
 
         FrameWidth = width;
         FrameHeight = height;
+        FrameX = frame.X;
+        FrameY = frame.Y;
         NextPreviewTick = ticks_.Now() + kPreviewIntervalMs;
         refreshed_ = true;
         PaintPending = 1;

@@ -18,12 +18,17 @@ struct IntakeInputs {
 };
 
 // One frame as the queue holds it: Width x Height samples in buffer order,
-// bytes, or little-endian 16-bit words with 10 significant bits when Is16Bit.
+// bytes, or little-endian 16-bit words with Bits significant bits (10, or the
+// camera's own) when Is16Bit. The picture shows the top 8 of them.
 struct FrameView {
     const std::uint8_t* Pixels = nullptr;
     int Width = 0;
     int Height = 0;
     bool Is16Bit = false;
+    int Bits = 10;
+    // The frame's top-left corner on the sensor; -1 where the driver centred it.
+    int X = -1;
+    int Y = -1;
 };
 
 // Where the intake's results go. The window posts its messages; the headless
@@ -64,6 +69,9 @@ public:
     Tick NextPreviewTick = 0;
     std::int32_t FrameWidth = 0;
     std::int32_t FrameHeight = 0;
+    // Where that frame lies on the sensor; -1 where the driver centred it.
+    std::int32_t FrameX = -1;
+    std::int32_t FrameY = -1;
     // 8-bit pixels, buffer order, of the last displayed frame while the focus
     // aid is shown. Room for a full sensor frame at least.
     std::vector<std::uint8_t> FocusBuffer;

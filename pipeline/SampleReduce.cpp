@@ -2,6 +2,8 @@
 
 #include "pipeline/CpuFeatures.h"
 
+#include <algorithm>
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -9,58 +11,80 @@
 namespace orbicap {
 namespace {
 
-void ReduceTenBitPortable(const std::uint8_t* words, std::uint8_t* out, std::size_t count) {
-    // Byte arithmetic keeps this independent of alignment and host byte order:
-    // (v >> 2) & 0xFF == (low >> 2) | (high << 6) for v = low | high << 8.
+constexpr unsigned kTenBitShift = 2;
+
+void ReduceWordsPortable(const std::uint8_t* words, std::uint8_t* out, std::size_t count,
+                         unsigned shift) {
+    // Byte arithmetic keeps this independent of alignment and host byte order.
     for (std::size_t k = 0; k < count; ++k)
-        out[k] = static_cast<std::uint8_t>((words[2 * k] >> 2) | (words[2 * k + 1] << 6));
+        out[k] = static_cast<std::uint8_t>((words[2 * k] | words[2 * k + 1] << 8u) >> shift);
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 __attribute__((target("avx512bw,avx512vl"))) void
-ReduceTenBit512(const std::uint8_t* words, std::uint8_t* out, std::size_t count) {
+ReduceWords512(const std::uint8_t* words, std::uint8_t* out, std::size_t count, unsigned shift) {
     // The zero-masked forms with a full mask are the plain instructions; they
     // avoid the compiler's false uninitialised-value warning on the others.
+    const __m128i by = _mm_cvtsi32_si128(static_cast<int>(shift));
     std::size_t k = 0;
     for (; k + 32 <= count; k += 32) {
         const __m512i v = _mm512_loadu_si512(words + 2 * k);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k),
-                            _mm512_maskz_cvtepi16_epi8(~__mmask32{0}, _mm512_srli_epi16(v, 2)));
+                            _mm512_maskz_cvtepi16_epi8(~__mmask32{0}, _mm512_srl_epi16(v, by)));
     }
     if (k < count) {
         const auto rest = static_cast<unsigned>(count - k);
         const __mmask32 mask = static_cast<__mmask32>((1ull << rest) - 1);
         const __m512i v = _mm512_maskz_loadu_epi16(mask, words + 2 * k);
         _mm256_mask_storeu_epi8(out + k, mask,
-                                _mm512_maskz_cvtepi16_epi8(~__mmask32{0}, _mm512_srli_epi16(v, 2)));
+                                _mm512_maskz_cvtepi16_epi8(~__mmask32{0}, _mm512_srl_epi16(v, by)));
     }
 }
 
-void ReduceTenBitSse2(const std::uint8_t* words, std::uint8_t* out, std::size_t count) {
+void ReduceWordsSse2(const std::uint8_t* words, std::uint8_t* out, std::size_t count,
+                     unsigned shift) {
     const __m128i low = _mm_set1_epi16(0x00FF);
+    const __m128i by = _mm_cvtsi32_si128(static_cast<int>(shift));
     std::size_t k = 0;
     for (; k + 16 <= count; k += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 2 * k));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 2 * k + 16));
-        const __m128i ra = _mm_and_si128(_mm_srli_epi16(a, 2), low);
-        const __m128i rb = _mm_and_si128(_mm_srli_epi16(b, 2), low);
+        const __m128i ra = _mm_and_si128(_mm_srl_epi16(a, by), low);
+        const __m128i rb = _mm_and_si128(_mm_srl_epi16(b, by), low);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(ra, rb));
     }
-    ReduceTenBitPortable(words + 2 * k, out + k, count - k);
+    ReduceWordsPortable(words + 2 * k, out + k, count - k, shift);
+}
+
+void ReduceTenBit512(const std::uint8_t* words, std::uint8_t* out, std::size_t count) {
+    ReduceWords512(words, out, count, kTenBitShift);
+}
+
+void ReduceTenBitSse2(const std::uint8_t* words, std::uint8_t* out, std::size_t count) {
+    ReduceWordsSse2(words, out, count, kTenBitShift);
 }
 
 #endif
 
+void ReduceTenBitPortable(const std::uint8_t* words, std::uint8_t* out, std::size_t count) {
+    ReduceWordsPortable(words, out, count, kTenBitShift);
+}
+
 } // namespace
 
 void ReduceTenBit(const std::uint8_t* words, std::uint8_t* out, std::size_t count) {
+    ReduceWords(words, out, count, 10);
+}
+
+void ReduceWords(const std::uint8_t* words, std::uint8_t* out, std::size_t count, int bits) {
+    const unsigned shift = static_cast<unsigned>(std::clamp(bits, 8, 16) - 8);
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     if (HasByteShuffle512())
-        ReduceTenBit512(words, out, count);
+        ReduceWords512(words, out, count, shift);
     else
-        ReduceTenBitSse2(words, out, count);
+        ReduceWordsSse2(words, out, count, shift);
 #else
-    ReduceTenBitPortable(words, out, count);
+    ReduceWordsPortable(words, out, count, shift);
 #endif
 }
 

@@ -30,7 +30,7 @@ TAVIExport::TAVIExport(FrameQueue& queue, TVideoCapture& capture, const CMOSDLL3
                        RecorderView& view, const TickSource& ticks, std::int64_t aviPartLimit)
     : FreeMemory(FreePhysicalMemory), QueueBudgetBytes(TotalPhysicalMemory() / 2), queue_(queue),
       capture_(capture), camera_(camera), view_(view), ticks_(ticks), avi_(aviPartLimit),
-      fitsBuffer_(std::make_unique<std::uint8_t[]>(kFitsBufferBytes)) {}
+      fitsBuffer_(kFitsBufferBytes) {}
 
 TAVIExport::~TAVIExport() {
     if (IsRecording())
@@ -68,7 +68,8 @@ Status TAVIExport::StartRecording(const std::string& fileName, int width, int he
     ResetForStart();
     Status opened;
     if (RecordFormat == kFormatSER) {
-        opened = ser_.CreateSerFile(fileName, width, height, is16Bit ? 16 : 8);
+        opened = ser_.CreateSerFile(fileName, width, height, is16Bit ? 16 : 8,
+                                    SerPixelDepthField(is16Bit, capture_.DepthInEffect()));
         if (opened.Ok())
             files_.push_back(fileName);
         OutputHandle = opened.Ok() ? kOutputSer : kOutputIdle;
@@ -243,13 +244,16 @@ Status TAVIExport::StoreAvi(ImageLst& frame) {
 }
 
 Status TAVIExport::StoreFits(ImageLst& frame) {
+    if (const std::size_t needed = FitsBufferBytesFor(frame, ColorCamera);
+        fitsBuffer_.size() < needed)
+        fitsBuffer_.resize(needed);
     if (ColorCamera) {
         if (frame.Is16Bit)
             camera_.debayerImageFITWORD(reinterpret_cast<const unsigned short*>(frame.Data.get()),
-                                        reinterpret_cast<unsigned short*>(fitsBuffer_.get()),
+                                        reinterpret_cast<unsigned short*>(fitsBuffer_.data()),
                                         frame.Width, frame.Height);
         else
-            camera_.debayerImageFITBYTE(frame.Data.get(), fitsBuffer_.get(), frame.Width,
+            camera_.debayerImageFITBYTE(frame.Data.get(), fitsBuffer_.data(), frame.Width,
                                         frame.Height);
     }
     FitsObservation observation =
@@ -258,7 +262,7 @@ Status TAVIExport::StoreFits(ImageLst& frame) {
             : FitsObservation{};
     observation.Filter = Setup.Filter;
     return StoreInNewFrameFile([&](const std::string& name) {
-        return WriteFitsFile(name, frame, ColorCamera, fitsBuffer_.get(),
+        return WriteFitsFile(name, frame, ColorCamera, fitsBuffer_.data(), fitsBuffer_.size(),
                              FitsObservationKeywords ? &observation : nullptr);
     });
 }
@@ -374,7 +378,7 @@ void TAVIExport::WriteLog() {
     record.Camera = Setup;
     record.Width = capture_.CaptureWidth;
     record.Height = capture_.CaptureHeight;
-    record.Depth = capture_.TenBitMode ? 10 : 8;
+    record.Depth = capture_.DepthInEffect();
     record.Colour = ColorCamera;
     record.ExposureMs = ExposureMs;
     record.Gain = Gain;

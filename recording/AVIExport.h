@@ -142,7 +142,7 @@ private:
     SerWriter ser_;
     AviWriter avi_;
     RenderBitmap renderBitmap_;
-    std::unique_ptr<std::uint8_t[]> fitsBuffer_;
+    std::vector<std::uint8_t> fitsBuffer_; // grows for frames larger than the QHY5V's
 
     std::string error_;
     std::vector<std::string> files_;

@@ -3,6 +3,7 @@
 #include "CheckedFile.h"
 #include "pipeline/CpuFeatures.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -34,13 +35,15 @@ void PutCard(char* card, const char* keyword, long value) {
 }
 
 // FITS stores signed big-endian words; v - 32768 modulo 2^16 is v with the top
-// bit flipped. Source and target may be the same memory (each step reads its
-// words before it writes them).
-void ConvertPortable(const std::uint8_t* source, std::uint8_t* target, std::size_t samples) {
+// bit flipped (flip 0x8000), for BZERO 32768; with BZERO 0 the words are only
+// swapped (flip 0). Source and target may be the same memory (each step
+// reads its words before it writes them).
+void ConvertPortable(const std::uint8_t* source, std::uint8_t* target, std::size_t samples,
+                     std::uint16_t flip) {
     for (std::size_t i = 0; i < samples; ++i) {
         std::uint16_t v;
         std::memcpy(&v, source + 2 * i, 2);
-        v = static_cast<std::uint16_t>(v ^ 0x8000u);
+        v = static_cast<std::uint16_t>(v ^ flip);
         v = static_cast<std::uint16_t>((v >> 8) | (v << 8));
         std::memcpy(target + 2 * i, &v, 2);
     }
@@ -50,10 +53,11 @@ void ConvertPortable(const std::uint8_t* source, std::uint8_t* target, std::size
 // 32 words per step; measured a quarter faster than what the compiler makes
 // of the loop above for the baseline processor.
 __attribute__((target("avx2"))) void ConvertWide(const std::uint8_t* source, std::uint8_t* target,
-                                                 std::size_t samples) {
+                                                 std::size_t samples, std::uint16_t topBit) {
     const __m256i swap = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1,
                                           0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
-    const __m256i flip = _mm256_set1_epi16(0x0080); // the top bit, now in the first byte
+    // The top bit, now in the first byte.
+    const __m256i flip = _mm256_set1_epi16(static_cast<short>(topBit >> 8));
     std::size_t i = 0;
     for (; i + 32 <= samples; i += 32) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 2 * i));
@@ -63,16 +67,17 @@ __attribute__((target("avx2"))) void ConvertWide(const std::uint8_t* source, std
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + 2 * i + 32),
                             _mm256_xor_si256(_mm256_shuffle_epi8(b, swap), flip));
     }
-    ConvertPortable(source + 2 * i, target + 2 * i, samples - i);
+    ConvertPortable(source + 2 * i, target + 2 * i, samples - i, topBit);
 }
 #endif
 
-void ConvertTo16BitFits(const std::uint8_t* source, std::uint8_t* target, std::size_t samples) {
+void ConvertTo16BitFits(const std::uint8_t* source, std::uint8_t* target, std::size_t samples,
+                        std::uint16_t flip) {
 #if defined(__x86_64__)
     if (HasByteShuffle256())
-        return ConvertWide(source, target, samples);
+        return ConvertWide(source, target, samples, flip);
 #endif
-    ConvertPortable(source, target, samples);
+    ConvertPortable(source, target, samples, flip);
 }
 
 Status Refuse(const std::string& fileName, const char* reason) {
@@ -81,8 +86,25 @@ Status Refuse(const std::string& fileName, const char* reason) {
 
 } // namespace
 
+std::size_t FitsBufferBytesFor(const ImageLst& frame, bool colorCamera) {
+    const std::size_t width = frame.Width > 0 ? static_cast<std::size_t>(frame.Width) : 0;
+    const std::size_t rows = frame.Height > 0 ? static_cast<std::size_t>(frame.Height) : 0;
+    const std::size_t height = colorCamera && rows > 0 ? rows - 1 : rows;
+    return std::max(kFitsBufferBytes, width * height * (colorCamera ? 3 : 1) * 2);
+}
+
+bool FitsNeedsOffset(const ImageLst& frame) {
+    return frame.Is16Bit && !(frame.NativeBits > 0 && frame.NativeBits < 16);
+}
+
 Status WriteFitsFile(const std::string& fileName, const ImageLst& frame, bool colorCamera,
                      std::uint8_t* fitsBuffer, const FitsObservation* observation) {
+    return WriteFitsFile(fileName, frame, colorCamera, fitsBuffer, kFitsBufferBytes, observation);
+}
+
+Status WriteFitsFile(const std::string& fileName, const ImageLst& frame, bool colorCamera,
+                     std::uint8_t* fitsBuffer, std::size_t fitsBufferBytes,
+                     const FitsObservation* observation) {
     const std::size_t width = frame.Width > 0 ? static_cast<std::size_t>(frame.Width) : 0;
     const std::size_t rows = frame.Height > 0 ? static_cast<std::size_t>(frame.Height) : 0;
     const std::size_t height = colorCamera && rows > 0 ? rows - 1 : rows;
@@ -92,7 +114,7 @@ Status WriteFitsFile(const std::string& fileName, const ImageLst& frame, bool co
     if (samples == 0 || (!colorCamera && !frame.Data)) {
         return Refuse(fileName, "the frame is empty");
     }
-    if ((colorCamera || frame.Is16Bit) && (!fitsBuffer || dataBytes > kFitsBufferBytes)) {
+    if ((colorCamera || frame.Is16Bit) && (!fitsBuffer || dataBytes > fitsBufferBytes)) {
         return Refuse(fileName, "the frame does not fit the conversion buffer");
     }
 
@@ -107,7 +129,8 @@ Status WriteFitsFile(const std::string& fileName, const ImageLst& frame, bool co
     if (colorCamera) {
         PutCard(card += kCardBytes, "NAXIS3", 3L);
     }
-    PutCard(card += kCardBytes, "BZERO", frame.Is16Bit ? 32768L : 0L);
+    const bool offset = FitsNeedsOffset(frame);
+    PutCard(card += kCardBytes, "BZERO", offset ? 32768L : 0L);
     PutCard(card += kCardBytes, "BSCALE", "1.0");
     if (observation) {
         PutObservationCards(card += kCardBytes, *observation);
@@ -119,7 +142,7 @@ Status WriteFitsFile(const std::string& fileName, const ImageLst& frame, bool co
     const std::uint8_t* source = colorCamera ? fitsBuffer : frame.Data.get();
     const std::uint8_t* data = source;
     if (frame.Is16Bit) {
-        ConvertTo16BitFits(source, fitsBuffer, samples);
+        ConvertTo16BitFits(source, fitsBuffer, samples, offset ? 0x8000 : 0);
         data = fitsBuffer;
     }
     static const std::array<std::uint8_t, kBlockBytes> zeros{};

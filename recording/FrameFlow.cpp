@@ -48,7 +48,8 @@ void FrameFlow::FrameReady() {
     NewestTimeStamp = newest->TimeStamp;
     IntakeInputs inputs = Inputs ? Inputs() : IntakeInputs{};
     inputs.Recording = capture_.Recording;
-    Intake.ProcessFrame({newest->Data.get(), newest->Width, newest->Height, newest->Is16Bit},
+    Intake.ProcessFrame({newest->Data.get(), newest->Width, newest->Height, newest->Is16Bit,
+                         newest->SignificantBits(), newest->X, newest->Y},
                         inputs);
     if (AfterFrame)
         AfterFrame();

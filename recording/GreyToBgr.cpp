@@ -2,6 +2,8 @@
 
 #include "pipeline/CpuFeatures.h"
 
+#include <algorithm>
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -19,9 +21,9 @@ void ExpandScalar(const std::uint8_t* grey, std::size_t count, std::uint8_t* bgr
     }
 }
 
-void ReduceScalar(std::uint8_t* words, std::size_t count, std::uint8_t* bgr) {
+void ReduceScalar(std::uint8_t* words, std::size_t count, std::uint8_t* bgr, unsigned shift) {
     for (std::size_t k = 0; k < count; ++k) {
-        const unsigned value = (words[2 * k] | (words[2 * k + 1] << 8u)) >> 2u;
+        const unsigned value = (words[2 * k] | (words[2 * k + 1] << 8u)) >> shift;
         words[2 * k] = static_cast<std::uint8_t>(value);
         words[2 * k + 1] = static_cast<std::uint8_t>(value >> 8u);
         const std::uint8_t g = static_cast<std::uint8_t>(value);
@@ -54,19 +56,20 @@ __attribute__((target("ssse3"))) void ExpandShuffled(const std::uint8_t* grey, s
 }
 
 __attribute__((target("ssse3"))) void ReduceShuffled(std::uint8_t* words, std::size_t count,
-                                                     std::uint8_t* bgr) {
+                                                     std::uint8_t* bgr, unsigned shift) {
     const __m128i lowByte = _mm_set1_epi16(0x00FF);
+    const __m128i by = _mm_cvtsi32_si128(static_cast<int>(shift));
     std::size_t k = 0;
     for (; k + 16 <= count; k += 16) {
         auto* in = reinterpret_cast<__m128i*>(words + 2 * k);
-        const __m128i a = _mm_srli_epi16(_mm_loadu_si128(in), 2);
-        const __m128i b = _mm_srli_epi16(_mm_loadu_si128(in + 1), 2);
+        const __m128i a = _mm_srl_epi16(_mm_loadu_si128(in), by);
+        const __m128i b = _mm_srl_epi16(_mm_loadu_si128(in + 1), by);
         _mm_storeu_si128(in, a);
         _mm_storeu_si128(in + 1, b);
         StoreExpanded(_mm_packus_epi16(_mm_and_si128(a, lowByte), _mm_and_si128(b, lowByte)),
                       bgr + 3 * k);
     }
-    ReduceScalar(words + 2 * k, count - k, bgr + 3 * k);
+    ReduceScalar(words + 2 * k, count - k, bgr + 3 * k, shift);
 }
 #endif
 
@@ -81,11 +84,27 @@ void ExpandGreyToBgr(const std::uint8_t* grey, std::size_t count, std::uint8_t* 
 }
 
 void ReduceAndExpandTenBit(std::uint8_t* words, std::size_t count, std::uint8_t* bgr) {
+    ReduceAndExpandWords(words, count, bgr, 10);
+}
+
+void ReduceAndExpandWords(std::uint8_t* words, std::size_t count, std::uint8_t* bgr, int bits) {
+    const unsigned shift = static_cast<unsigned>(std::clamp(bits, 8, 16) - 8);
 #if defined(__x86_64__)
     if (HasByteShuffle128())
-        return ReduceShuffled(words, count, bgr);
+        return ReduceShuffled(words, count, bgr, shift);
 #endif
-    ReduceScalar(words, count, bgr);
+    ReduceScalar(words, count, bgr, shift);
+}
+
+void ShiftWordsDown(std::uint8_t* words, std::size_t count, int by) {
+    if (by <= 0)
+        return;
+    for (std::size_t k = 0; k < count; ++k) {
+        const unsigned value =
+            (words[2 * k] | (words[2 * k + 1] << 8u)) >> static_cast<unsigned>(by);
+        words[2 * k] = static_cast<std::uint8_t>(value);
+        words[2 * k + 1] = static_cast<std::uint8_t>(value >> 8u);
+    }
 }
 
 } // namespace orbicap

@@ -20,6 +20,11 @@ void RenderColour(ImageLst& F, const CMOSDLL32& camera, RenderBitmap& out) {
     const int height = F.Height;
     SizeBitmap(out, width - 1, height - 1);
     if (F.Is16Bit) {
+        // The driver takes 10-bit words: a frame at the camera's own depth
+        // gives up its lowest bits first, in place, as a mono frame does.
+        ShiftWordsDown(F.Data.get(), static_cast<std::size_t>(width) * height,
+                       F.SignificantBits() - 10);
+        F.NativeBits = 0;
         // The driver takes 16-bit samples; the block was allocated by new[]
         // and is aligned for them.
         camera.debayerImageW(reinterpret_cast<const unsigned short*>(F.Data.get()), out.Bits.data(),
@@ -52,7 +57,7 @@ void RenderFrame(ImageLst& F, bool colorCamera, const CMOSDLL32& camera, RenderB
         SizeBitmap(out, F.Width, F.Height);
         const std::size_t count = static_cast<std::size_t>(F.Width) * F.Height;
         if (F.Is16Bit)
-            ReduceAndExpandTenBit(F.Data.get(), count, out.Bits.data());
+            ReduceAndExpandWords(F.Data.get(), count, out.Bits.data(), F.SignificantBits());
         else
             ExpandGreyToBgr(F.Data.get(), count, out.Bits.data());
     }

@@ -26,9 +26,11 @@ struct RenderBitmap {
 // - mono: F.Width x F.Height grey pixels, frame sample k giving bytes
 //   3k..3k+2, so the first frame row becomes the bottom picture row. A 16-bit
 //   frame is reduced to 8 bits in place first (each sample shifted right by
-//   2 and written back into F), and the grey is the low byte of the result;
+//   2, or by its bits less 8 at the camera's own depth, and written back into
+//   F), and the grey is the low byte of the result;
 // - colour (RGGB mosaic): (F.Width - 1) x (F.Height - 1) pixels demosaiced by
-//   the camera library, rows in frame order as for mono. An 8-bit mosaic is
+//   the camera library, rows in frame order as for mono (a frame at the
+//   camera's own depth is first reduced to 10 bits in place). An 8-bit mosaic is
 //   demosaiced at full size and its last column and last frame row (the top
 //   picture row) are dropped.
 // Then, when overlayVisible, the frame's own Overlay text is drawn into the

@@ -37,6 +37,12 @@ void PutText(std::uint8_t* at, const char* text) {
 
 } // namespace
 
+int SerPixelDepthField(bool is16Bit, int bits) {
+    if (!is16Bit)
+        return 8;
+    return bits > 10 ? bits : 16;
+}
+
 std::int64_t DayCountToSerTime(double dayCount) {
     // nearbyint follows the default rounding mode: to nearest, halves to even.
     const long double intervals =
@@ -53,6 +59,11 @@ SerWriter::~SerWriter() {
 }
 
 Status SerWriter::CreateSerFile(const std::string& fileName, int width, int height, int depth) {
+    return CreateSerFile(fileName, width, height, depth, depth);
+}
+
+Status SerWriter::CreateSerFile(const std::string& fileName, int width, int height, int depth,
+                                int significantBits) {
     if (file_.IsOpen()) {
         static_cast<void>(CloseSerFile());
     }
@@ -61,7 +72,8 @@ Status SerWriter::CreateSerFile(const std::string& fileName, int width, int heig
     const double now = clock_.NowDayCount ? *clock_.NowDayCount : NowAsDayCount();
     const std::int64_t localStart = DayCountToSerTime(now);
 
-    if (width <= 0 || height <= 0 || (depth != 8 && depth != 16)) {
+    if (width <= 0 || height <= 0 || (depth != 8 && depth != 16) ||
+        (depth == 16 && (significantBits < 9 || significantBits > 16))) {
         file_.Refuse(fileName, "unsupported frame geometry " + std::to_string(width) + " x " +
                                    std::to_string(height) + " at " + std::to_string(depth) +
                                    " bits");
@@ -84,7 +96,7 @@ Status SerWriter::CreateSerFile(const std::string& fileName, int width, int heig
     PutInt32(&header[22], 0);
     PutInt32(&header[26], width);
     PutInt32(&header[30], height);
-    PutInt32(&header[34], depth);
+    PutInt32(&header[34], depth == 16 ? significantBits : depth);
     PutInt32(&header[kFrameCountOffset], 0);
     PutText(&header[42], "OBSERVER");
     PutText(&header[82], "INSTRUMENT");

@@ -16,6 +16,11 @@ namespace orbicap {
 // half to even from an extended-precision product.
 std::int64_t DayCountToSerTime(double dayCount);
 
+// The header's pixel depth for frames of this depth: 8 for bytes, 16 for
+// 10-bit words, and the camera's own bits for words at its own depth, so
+// that a reader knows how many of the 16 bits carry the picture.
+int SerPixelDepthField(bool is16Bit, int bits);
+
 // What a SER file takes from the clock when it is created. Unset members are
 // read from the system; tests set them to get fixed header bytes.
 struct SerClock {
@@ -42,6 +47,10 @@ public:
     // or 16. On failure the descriptor is released and a file this call
     // made is removed again.
     Status CreateSerFile(const std::string& fileName, int width, int height, int depth);
+    // The same with the header's pixel depth naming how many of the 16 bits
+    // carry the picture (9..16) where depth is 16; it is 8 for depth 8.
+    Status CreateSerFile(const std::string& fileName, int width, int height, int depth,
+                         int significantBits);
     // Appends one frame of sampleCount samples (width x height of the header)
     // straight from pixels and keeps its capture time (local day count).
     Status AddSerFrame(const void* pixels, std::size_t sampleCount, double timeStamp);

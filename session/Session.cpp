@@ -12,7 +12,10 @@ bool BindDriver(AppContext& context, const std::string& driverPath) {
 }
 
 bool OpenCamera(AppContext& context) {
-    return context.CaptureThread.OpenCamera();
+    if (!context.CaptureThread.OpenCamera())
+        return false;
+    context.Camera.ReadCapabilities();
+    return true;
 }
 
 void PrepareCamera(AppContext& context) {

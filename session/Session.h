@@ -16,7 +16,8 @@ namespace orbicap {
 // failure the context's Camera.Error() says why.
 bool BindDriver(AppContext& context, const std::string& driverPath);
 
-// openUSB answered: a camera is there.
+// openUSB answered: a camera is there. Then reads what the driver offers
+// beyond the required functions (its sensor, its depth).
 bool OpenCamera(AppContext& context);
 
 // What a freshly opened camera is set to: 1x digital gain, companding off.

@@ -51,7 +51,7 @@ void DisplayPanel::Timer1Timer() {
     TVideoCapture& capture = ctx_.CaptureThread;
     const Tick elapsed = ctx_.Ticks.Now() - capture.FpsStart;
     if (const std::optional<QString> text = FrameRateText(capture.FpsCount, elapsed)) {
-        RatePanel->setText(*text);
+        RatePanel->setText(FrameSizeNote ? *text + FrameSizeNote() : *text);
         capture.FpsCount = 0;
         capture.FpsStart = ctx_.Ticks.Now();
     }

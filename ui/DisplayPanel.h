@@ -7,6 +7,8 @@
 #include <QScrollArea>
 #include <QTimer>
 
+#include <functional>
+
 namespace orbicap {
 
 class ImageView;
@@ -31,6 +33,9 @@ public:
     TConfText* ConfText = nullptr;
     QWidget* Window = nullptr; // the overlay settings open centred on it
     QTimer Timer1;
+    // Shown after the frame rate: the frame size, where the camera has other
+    // windows than the QHY5V's.
+    std::function<QString()> FrameSizeNote;
 
     void Bind(QObject* owner);
 

@@ -15,6 +15,7 @@
 #include "ui/ImageView.h"
 #include "ui/NightVision.h"
 #include "ui/OutputNames.h"
+#include "ui/SensorWindowItems.h"
 #include "ui/SplashScreen.h"
 #include "ui/ToolsController.h"
 #include "ui/Version.h"
@@ -67,6 +68,13 @@ TForm1::TForm1(AppContext& context, StartupOptions options, SplashScreen* splash
     display_.Window = this;
     BuildLayout();
     BuildMenus();
+    sensorItems_ =
+        new SensorWindowItems(ctx_,
+                              {findChild<QMenu*>(QStringLiteral("Resolution1")),
+                               findChild<QMenu*>(QStringLiteral("CameraSetup1")), camera_.TenBit1,
+                               camera_.AdvGlassButton1, display_.Image1, display_.Canvas},
+                              this);
+    display_.FrameSizeNote = [this] { return sensorItems_->FrameSizeNote(); };
     camera_.Bind(this);
     display_.Bind(this);
     histogram_.Bind(this);
@@ -200,6 +208,7 @@ TForm1::StartResult TForm1::Startup() {
         filterMenu_ = new FilterMenu(ctx_, cameraSetup_, recording_.StatusPanels[1],
                                      [this](const QString& text) { Message(text); });
     }
+    sensorItems_->Offer();
 
     if (splash_)
         splash_->SetStatus(QStringLiteral("CONNECTED"));
@@ -211,6 +220,7 @@ TForm1::StartResult TForm1::Startup() {
 
     display_.Zoom100->setChecked(true);
     StartCapture(ctx_);
+    sensorItems_->Restore();
     display_.Timer1.start(1000);
 
     if (splash_)

@@ -26,6 +26,7 @@ class About;
 class FilterMenu;
 class NightVision;
 class OutlineShape;
+class SensorWindowItems;
 class SplashScreen;
 class ToolsController;
 
@@ -75,6 +76,7 @@ public:
     ToolsController* Tools() const { return tools_; }
     NightVision& Night() { return *night_; }
     FilterMenu* Filters() const { return filterMenu_; }
+    SensorWindowItems* SensorItems() const { return sensorItems_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -106,6 +108,7 @@ private:
 
     About* about_ = nullptr;
     ToolsController* tools_ = nullptr;
+    SensorWindowItems* sensorItems_ = nullptr;
     OutlineShape* cshape_ = nullptr;
     OutlineShape* rshape_ = nullptr;
     QMenu* expopup_ = nullptr;

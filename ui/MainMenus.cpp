@@ -87,8 +87,7 @@ void TForm1::BuildMenus() {
                           Size{"400x400 (planet)", "N400x400custom1", 400, 400}}) {
         QAction* a = Radio(resolution, sizes, QString::fromLatin1(s.caption), s.name, s.w == 752);
         connect(a, &QAction::triggered, this, [this, s] {
-            ctx_.CaptureThread.RequestedWidth = s.w;
-            ctx_.CaptureThread.RequestedHeight = s.h;
+            ctx_.CaptureThread.RequestCentredWindow(s.w, s.h);
             camera_.AdvGlassButton1->setEnabled(s.w == 752);
         });
     }

@@ -13,7 +13,9 @@
  *
  * Frame layout: width x height samples, rows top to bottom with nothing
  * between them; one byte per sample in 8-bit mode, one little-endian 16-bit
- * word with 10 significant bits (0..1023) per sample in 10-bit mode.
+ * word with 10 significant bits (0..1023) per sample in 10-bit mode, and one
+ * little-endian 16-bit word with the camera's own bits (0 .. 2^bits - 1, see
+ * NativeBits) per sample at the camera's own depth.
  *
  * No function may write beyond the destination size stated for it.
  *
@@ -51,7 +53,9 @@ unsigned int GetVIDPID(void);
  * sensor: 752 x 480, 376 x 240 or 400 x 400. */
 void Subframe(int width, int height);
 
-/* Sample depth of the following exposures: 10 (16-bit words) or 8 (bytes). */
+/* Sample depth of the following exposures: 10 (16-bit words) or 8 (bytes).
+ * A driver whose NativeBits answers more than 10 also takes 16: 16-bit words
+ * holding the camera's own bits. */
 void DynamicRange(int bits);
 
 /* Exposure in ms, gain 0..100, extra value (128) and 0. Applies from the
@@ -106,7 +110,8 @@ void debayerImage(const unsigned char* frame, unsigned char* destination, int wi
 
 /* The same for a mosaic of 16-bit samples (10 significant bits), reduced to
  * 8 bits, into (width - 1) x (height - 1) pixels of 3 bytes. Destination:
- * 3 x (width - 1) x (height - 1) bytes. */
+ * 3 x (width - 1) x (height - 1) bytes. The program reduces words of more
+ * than 10 bits to 10 before it calls this. */
 void debayerImageW(const unsigned short* frame, unsigned char* destination, int width, int height);
 
 /* Demosaic into three colour planes of width x (height - 1) bytes each, one
@@ -115,7 +120,9 @@ void debayerImageFITBYTE(const unsigned char* frame, unsigned char* buffer, int 
 
 /* The same for 16-bit samples: three planes of width x (height - 1) 16-bit
  * samples (10 significant bits). Destination: 6 x width x (height - 1)
- * bytes. */
+ * bytes. A driver whose NativeBits answers more than 10 keeps samples of up
+ * to that many bits here: each plane value is a mean of mosaic samples, never
+ * cut to 10 bits. */
 void debayerImageFITWORD(const unsigned short* frame, unsigned short* buffer, int width,
                          int height);
 
@@ -134,6 +141,30 @@ const char* DriverDescription(void);
  * called from any thread, does not block and stays valid for as long as the
  * library is loaded. Called once, right after the library is loaded. */
 void InterruptQuery(int (*interrupted)(void));
+
+/* Optional. The camera's whole sensor at binning 1, in pixels. Called from
+ * the window thread after openUSB answered 1; it must not block. Returns 1
+ * with *width and *height set, or 0 (leaving them alone) while the size is not
+ * known. Frame sizes the program asks for are even, so it uses the largest
+ * even width and height within the sensor. */
+int SensorSize(int* width, int* height);
+
+/* Optional. How many bits of each sample carry the picture at the camera's
+ * own depth, 8 to 16; any other answer counts as not known. Called from the
+ * window thread after openUSB; it must not block. A driver that answers more
+ * than 10 accepts DynamicRange(16). */
+int NativeBits(void);
+
+/* Optional. Read-out window of the following exposures at a position, in
+ * place of Subframe's centring: top-left corner (x, y) in sensor pixels at
+ * binning 1, width x height. The program passes even values that keep the
+ * window inside the size SensorSize gave; a driver that gets others keeps the
+ * window inside its sensor and never delivers more than width x height
+ * samples. The frames hold the sensor's pixels x .. x + width - 1 of rows
+ * y .. y + height - 1 (before any flip), so on a colour sensor the window's
+ * even rows and columns stay on the mosaic's red sites. Called from the
+ * capture thread only; a later Subframe centres the window again. */
+void SubframeAt(int x, int y, int width, int height);
 
 #ifdef __cplusplus
 }

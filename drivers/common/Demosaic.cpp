@@ -22,13 +22,15 @@ int Mirror(int i, int size) {
 enum Site { kRed, kGreenOnRedRow, kGreenOnBlueRow, kBlue };
 
 // One output row of full-colour values, computed from the three mosaic rows
-// around it. 16-bit samples are clamped to 10 bits first so that a stray
-// value cannot overflow the 8-bit reduction.
+// around it. For the 8-bit reduction 16-bit samples are clamped to 10 bits
+// first, so that a stray value cannot overflow it; planes of 16-bit samples
+// keep whatever bits the camera has.
 template <typename Sample> class RowDemosaic {
 public:
-    RowDemosaic(const Sample* mosaic, int width, int height)
-        : mosaic_(mosaic), width_(width), height_(height), red_(static_cast<std::size_t>(width)),
-          green_(static_cast<std::size_t>(width)), blue_(static_cast<std::size_t>(width)) {}
+    RowDemosaic(const Sample* mosaic, int width, int height, int limit)
+        : mosaic_(mosaic), width_(width), height_(height), limit_(limit),
+          red_(static_cast<std::size_t>(width)), green_(static_cast<std::size_t>(width)),
+          blue_(static_cast<std::size_t>(width)) {}
 
     void Compute(int y) {
         up_ = Row(Mirror(y - 1, height_));
@@ -63,11 +65,11 @@ public:
     const std::vector<int>& Blue() const { return blue_; }
 
 private:
-    static int Value(Sample s) {
+    int Value(Sample s) const {
         if constexpr (sizeof(Sample) == 1)
             return s;
         else
-            return std::min<int>(s, 1023);
+            return std::min<int>(s, limit_);
     }
 
     const Sample* Row(int y) const { return mosaic_ + static_cast<std::size_t>(y) * width_; }
@@ -128,6 +130,7 @@ private:
 
     const Sample* mosaic_;
     int width_, height_;
+    int limit_;
     const Sample* up_ = nullptr;
     const Sample* mid_ = nullptr;
     const Sample* down_ = nullptr;
@@ -149,7 +152,7 @@ template <typename Sample>
 void ToPlanes(const Sample* mosaic, Sample* planes, int width, int height) {
     if (width < 1 || height < 2)
         return;
-    RowDemosaic<Sample> row(mosaic, width, height);
+    RowDemosaic<Sample> row(mosaic, width, height, 0xFFFF);
     const std::size_t plane = static_cast<std::size_t>(width) * (height - 1);
     for (int y = 0; y < height - 1; ++y) {
         row.Compute(y);
@@ -168,7 +171,7 @@ void ToPlanes(const Sample* mosaic, Sample* planes, int width, int height) {
 void DemosaicToBgr(const std::uint8_t* mosaic, std::uint8_t* bgr, int width, int height) {
     if (width < 1 || height < 1)
         return;
-    RowDemosaic<std::uint8_t> row(mosaic, width, height);
+    RowDemosaic<std::uint8_t> row(mosaic, width, height, 0xFF);
     for (int y = 0; y < height; ++y) {
         row.Compute(y);
         WriteBgr(row, bgr + static_cast<std::size_t>(y) * 3 * width, width, 0);
@@ -178,7 +181,7 @@ void DemosaicToBgr(const std::uint8_t* mosaic, std::uint8_t* bgr, int width, int
 void DemosaicWordsToBgr(const std::uint16_t* mosaic, std::uint8_t* bgr, int width, int height) {
     if (width < 2 || height < 2)
         return;
-    RowDemosaic<std::uint16_t> row(mosaic, width, height);
+    RowDemosaic<std::uint16_t> row(mosaic, width, height, 1023);
     for (int y = 0; y < height - 1; ++y) {
         row.Compute(y);
         WriteBgr(row, bgr + static_cast<std::size_t>(y) * 3 * (width - 1), width - 1, 2);

@@ -17,7 +17,8 @@ void DemosaicToBgr(const std::uint8_t* mosaic, std::uint8_t* bgr, int width, int
 void DemosaicWordsToBgr(const std::uint16_t* mosaic, std::uint8_t* bgr, int width, int height);
 
 // Red, green and blue planes of width * (height - 1) samples each, one after
-// the other, the last row left out: 3 * width * (height - 1) samples.
+// the other, the last row left out: 3 * width * (height - 1) samples. Each
+// value is a mean of mosaic samples, so 16-bit samples keep all their bits.
 void DemosaicToPlanes(const std::uint8_t* mosaic, std::uint8_t* planes, int width, int height);
 void DemosaicWordsToPlanes(const std::uint16_t* mosaic, std::uint16_t* planes, int width,
                            int height);

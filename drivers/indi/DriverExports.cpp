@@ -126,4 +126,18 @@ void InterruptQuery(int (*interrupted)(void)) {
     Camera().SetInterruptQuery(interrupted);
 }
 
+int SensorSize(int* width, int* height) {
+    if (!width || !height)
+        return 0;
+    return Camera().SensorSize(*width, *height);
+}
+
+int NativeBits(void) {
+    return Camera().NativeBits();
+}
+
+void SubframeAt(int x, int y, int width, int height) {
+    Camera().SetWindowAt(x, y, width, height);
+}
+
 } // extern "C"

@@ -19,6 +19,19 @@ void CentreSpan(int size, int wanted, int redParity, int& start, int& length) {
     }
 }
 
+// A span of `wanted` from `start`, inside an axis of `size`, its start moved
+// by one where its parity does not match the red site's.
+void PlaceSpan(int size, int start, int wanted, int redParity, int& placed, int& length) {
+    length = std::clamp(wanted, 1, std::max(1, size));
+    placed = std::clamp(start, 0, std::max(0, size - length));
+    if (((placed + redParity) & 1) != 0) {
+        if (placed + length < size)
+            ++placed;
+        else if (placed > 0)
+            --placed;
+    }
+}
+
 } // namespace
 
 ExposurePath ChoosePath(int bits, int exposureMs) {
@@ -31,6 +44,14 @@ SensorRect CentredFrame(int sensorWidth, int sensorHeight, int width, int height
     SensorRect rect;
     CentreSpan(sensorWidth, width, phase.column & 1, rect.x, rect.width);
     CentreSpan(sensorHeight, height, phase.row & 1, rect.y, rect.height);
+    return rect;
+}
+
+SensorRect PlacedFrame(int sensorWidth, int sensorHeight, int x, int y, int width, int height,
+                       MosaicPhase phase) {
+    SensorRect rect;
+    PlaceSpan(sensorWidth, x, width, phase.column & 1, rect.x, rect.width);
+    PlaceSpan(sensorHeight, y, height, phase.row & 1, rect.y, rect.height);
     return rect;
 }
 

@@ -32,4 +32,10 @@ struct MosaicPhase {
 SensorRect CentredFrame(int sensorWidth, int sensorHeight, int width, int height,
                         MosaicPhase phase);
 
+// The camera frame for a window at (x, y) on the sensor: kept inside the
+// sensor, its origin nudged by one pixel where that brings the red site onto
+// the window's even row and column, as for a centred window.
+SensorRect PlacedFrame(int sensorWidth, int sensorHeight, int x, int y, int width, int height,
+                       MosaicPhase phase);
+
 } // namespace orbicap::indi

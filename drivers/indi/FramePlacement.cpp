@@ -48,12 +48,13 @@ void PlaceFrame(const SourceFrame& source, const WindowBlock& block) {
     const int x1 = std::min(block.width, source.width - dx);
     const int y0 = std::max(0, -dy);
     const int y1 = std::min(block.height, source.height - dy);
-    const int toBits = block.tenBit ? 10 : 8;
+    const int toBits = block.Bits();
+    const bool words = block.Words();
     const int fromBits = std::clamp(source.significantBits, 1, 8 * source.bytesPerSample);
     auto* bytes = static_cast<std::uint8_t*>(block.data);
     for (int y = y0; y < y1; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(block.width);
-        if (!block.tenBit && source.bytesPerSample == 1 && fromBits == 8) {
+        if (!words && source.bytesPerSample == 1 && fromBits == 8) {
             if (x1 > x0)
                 std::memcpy(bytes + row + x0,
                             source.data + static_cast<std::size_t>(y + dy) * source.width + x0 + dx,
@@ -62,7 +63,7 @@ void PlaceFrame(const SourceFrame& source, const WindowBlock& block) {
         }
         for (int x = x0; x < x1; ++x) {
             const int value = Rescale(Sample(source, x + dx, y + dy), fromBits, toBits);
-            if (block.tenBit) {
+            if (words) {
                 bytes[2 * (row + x)] = static_cast<std::uint8_t>(value & 0xff);
                 bytes[2 * (row + x) + 1] = static_cast<std::uint8_t>(value >> 8);
             } else {

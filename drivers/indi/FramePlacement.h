@@ -25,16 +25,20 @@ struct SourceFrame {
 };
 
 // The block the program lent: width x height samples, bytes in 8-bit mode,
-// little-endian words of 10 significant bits in 10-bit mode.
+// little-endian words of 10 significant bits in 10-bit mode, or of the
+// camera's own bits (bits, 11..16) at its own depth.
 struct WindowBlock {
     void* data = nullptr;
     int width = 0;
     int height = 0;
     bool tenBit = false;
+    int bits = 0; // 0: 10 or 8 as tenBit says
 
+    int Bits() const { return bits > 0 ? bits : tenBit ? 10 : 8; }
+    bool Words() const { return Bits() >= 10; }
     std::size_t Bytes() const {
         return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
-               (tenBit ? 2u : 1u);
+               (Words() ? 2u : 1u);
     }
 };
 

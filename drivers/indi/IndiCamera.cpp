@@ -16,6 +16,7 @@ constexpr milliseconds kOpenLimit{10000};
 // new one, the burst is over.
 constexpr milliseconds kDefinitionsSettle{500};
 constexpr int kProbeTimeoutMs = 3000;
+constexpr int kLargestWindowSide = 8192;
 
 } // namespace
 
@@ -159,13 +160,41 @@ void IndiCamera::SetWindow(int width, int height) {
     std::lock_guard lock(mutex_);
     settings_.width = std::clamp(width, 1, 752);
     settings_.height = std::clamp(height, 1, 480);
+    settings_.x = settings_.y = -1;
+}
+
+void IndiCamera::SetWindowAt(int x, int y, int width, int height) {
+    std::lock_guard lock(mutex_);
+    // The program never asks for more than 8192 pixels a side; a window
+    // beyond the sensor is moved onto it when the frame is programmed.
+    settings_.width = std::clamp(width, 1, kLargestWindowSide);
+    settings_.height = std::clamp(height, 1, kLargestWindowSide);
+    settings_.x = std::clamp(x, 0, kLargestWindowSide);
+    settings_.y = std::clamp(y, 0, kLargestWindowSide);
 }
 
 void IndiCamera::SetDepth(int bits) {
     std::lock_guard lock(mutex_);
     // Anything short of 10 bits delivers bytes: the smaller block can never
-    // overrun what a caller allocated.
-    settings_.bits = bits >= 10 ? 10 : 8;
+    // overrun what a caller allocated. 16 asks for the camera's own bits in
+    // words, where it has more than 10; else 10.
+    const int native = ReportedBitsLocked();
+    settings_.bits = bits >= 16 && native > 10 ? native : bits >= 10 ? 10 : 8;
+}
+
+int IndiCamera::SensorSize(int& width, int& height) {
+    std::lock_guard lock(mutex_);
+    const SensorRect whole = WholeSensorLocked();
+    if (whole.width <= 0 || whole.height <= 0)
+        return 0;
+    width = whole.width;
+    height = whole.height;
+    return 1;
+}
+
+int IndiCamera::NativeBits() {
+    std::lock_guard lock(mutex_);
+    return ReportedBitsLocked();
 }
 
 void IndiCamera::Program(int exposureMs, int gain) {

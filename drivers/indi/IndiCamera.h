@@ -3,6 +3,7 @@
 #include "BlobCheck.h"
 #include "DropReport.h"
 #include "ExposurePlan.h"
+#include "FramePlacement.h"
 #include "IndiClient.h"
 #include "PropertyCache.h"
 #include "ServerAddress.h"
@@ -48,7 +49,13 @@ public:
     const char* Description();
 
     void SetWindow(int width, int height);
+    // A window at (x, y) on the sensor; FrameLocked keeps it there.
+    void SetWindowAt(int x, int y, int width, int height);
     void SetDepth(int bits);
+    // The sensor as the device shows it (CCD_INFO): 1 with the size, or 0.
+    int SensorSize(int& width, int& height);
+    // CCD_BITSPERPIXEL where it is 8..16, else 0.
+    int NativeBits();
     void Program(int exposureMs, int gain);
     void SetSemaphore(sem_t* semaphore);
     void Start(void* block);
@@ -80,7 +87,9 @@ private:
     struct Settings {
         int width = 752;
         int height = 480;
-        int bits = 8;
+        int x = -1; // the window's corner on the sensor; -1: centred
+        int y = -1;
+        int bits = 8; // 8, 10, or the camera's own (11..16) in 16-bit words
         int exposureMs = 100;
         int gain = 10;
     };
@@ -160,6 +169,10 @@ private:
     bool On(const std::string& property, const std::string& element) const;
     MosaicPhase PhaseLocked() const;
     int SensorBitsLocked() const;
+    // CCD_BITSPERPIXEL where it is 8..16, else 0.
+    int ReportedBitsLocked() const;
+    // The block a job's frame goes into.
+    static WindowBlock BlockOf(void* data, const Settings& s);
     std::string ChooseDeviceLocked(const std::string& wanted) const;
     std::string DevicesSeenLocked() const;
 

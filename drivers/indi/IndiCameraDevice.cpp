@@ -115,6 +115,11 @@ MosaicPhase IndiCamera::PhaseLocked() const {
     return phase;
 }
 
+int IndiCamera::ReportedBitsLocked() const {
+    const auto bits = Value("CCD_INFO", "CCD_BITSPERPIXEL");
+    return bits && *bits >= 8 && *bits <= 16 ? static_cast<int>(*bits) : 0;
+}
+
 int IndiCamera::SensorBitsLocked() const {
     const int bits = IntValue("CCD_INFO", "CCD_BITSPERPIXEL", 16);
     return bits >= 9 && bits <= 16 ? bits : 16;

@@ -86,16 +86,22 @@ FrameBounds IndiCamera::BoundsLocked() const {
         .value_or(FrameBounds{});
 }
 
+WindowBlock IndiCamera::BlockOf(void* data, const Settings& s) {
+    return WindowBlock{data, s.width, s.height, s.bits >= 10, s.bits};
+}
+
 SensorRect IndiCamera::ShownLocked(const std::string& property) const {
     return {IntValue(property, "X", -1), IntValue(property, "Y", -1),
             IntValue(property, "WIDTH", -1), IntValue(property, "HEIGHT", -1)};
 }
 
 SensorRect IndiCamera::FrameLocked(const Settings& s) const {
-    SensorRect sensor = WholeSensorLocked();
-    if (sensor.width == 0)
-        sensor = {0, 0, s.width, s.height};
-    return CentredFrame(sensor.width, sensor.height, s.width, s.height, PhaseLocked());
+    const SensorRect whole = WholeSensorLocked();
+    const int sensorWidth = whole.width > 0 ? whole.width : s.width;
+    const int sensorHeight = whole.height > 0 ? whole.height : s.height;
+    if (s.x >= 0 && s.y >= 0)
+        return PlacedFrame(sensorWidth, sensorHeight, s.x, s.y, s.width, s.height, PhaseLocked());
+    return CentredFrame(sensorWidth, sensorHeight, s.width, s.height, PhaseLocked());
 }
 
 void IndiCamera::ServeJobLocked(Lock& lock) {
@@ -332,8 +338,7 @@ bool IndiCamera::DeliverStreamLocked() {
     source.redColumn = (phase.column + x) & 1;
     source.redRow = (phase.row + y) & 1;
     source.data = blob_.bytes.data();
-    PlaceFrame(source, WindowBlock{job.block, job.programmed.width, job.programmed.height,
-                                   job.programmed.bits >= 10});
+    PlaceFrame(source, BlockOf(job.block, job.programmed));
     FinishLocked(true);
     return true;
 }
@@ -369,7 +374,7 @@ void IndiCamera::DeliverSingleLocked(Lock& lock) {
         const MosaicPhase phase = PhaseLocked();
         source.redColumn = (phase.column + rect.x) & 1;
         source.redRow = (phase.row + rect.y) & 1;
-        PlaceFrame(source, WindowBlock{job_->block, s.width, s.height, s.bits >= 10});
+        PlaceFrame(source, BlockOf(job_->block, s));
         FinishLocked(true);
         return;
     }
@@ -455,7 +460,7 @@ void IndiCamera::FinishLocked(bool delivered) {
     if (!job_)
         return;
     const Settings& s = job_->programmed;
-    const WindowBlock block{job_->block, s.width, s.height, s.bits >= 10};
+    const WindowBlock block = BlockOf(job_->block, s);
     if (delivered) {
         const auto* bytes = static_cast<const std::uint8_t*>(block.data);
         lastFrame_.assign(bytes, bytes + block.Bytes());

@@ -4,13 +4,14 @@
 
 namespace orbicap::sim {
 
-// A window never grows beyond the sensor; a zero or negative size reads out
-// nothing at all, which cannot overrun any block the caller allocated.
-int ClampWindowWidth(int width) {
-    return std::clamp(width, 0, kSensorWidth);
+// A zero or negative size reads out nothing at all, which cannot overrun any
+// block the caller allocated.
+int ClampWindowSide(int side, int sensorSide) {
+    return std::clamp(side, 0, sensorSide);
 }
-int ClampWindowHeight(int height) {
-    return std::clamp(height, 0, kSensorHeight);
+
+int ClampWindowCorner(int corner, int side, int sensorSide) {
+    return std::clamp(corner, 0, std::max(0, sensorSide - side)) & ~1;
 }
 
 // One hour is far beyond any planetary exposure and keeps deadlines finite.

@@ -132,4 +132,19 @@ const char* DriverDescription(void) {
 // Nothing the simulator does waits long enough to need it.
 void InterruptQuery(int (* /*interrupted*/)(void)) {}
 
+int SensorSize(int* width, int* height) {
+    if (!width || !height)
+        return 0;
+    Camera().SensorSize(*width, *height);
+    return 1;
+}
+
+int NativeBits(void) {
+    return Camera().NativeBits();
+}
+
+void SubframeAt(int x, int y, int width, int height) {
+    Camera().SetWindowAt(x, y, width, height);
+}
+
 } // extern "C"

@@ -58,15 +58,38 @@ unsigned int ExposureEngine::VidPid() {
 
 void ExposureEngine::SetWindow(int width, int height) {
     std::lock_guard lock(mutex_);
-    settings_.width = ClampWindowWidth(width);
-    settings_.height = ClampWindowHeight(height);
+    settings_.width = ClampWindowSide(width, settings_.sensorWidth);
+    settings_.height = ClampWindowSide(height, settings_.sensorHeight);
+    settings_.windowX = settings_.windowY = -1;
+}
+
+void ExposureEngine::SetWindowAt(int x, int y, int width, int height) {
+    std::lock_guard lock(mutex_);
+    settings_.width = ClampWindowSide(width, settings_.sensorWidth);
+    settings_.height = ClampWindowSide(height, settings_.sensorHeight);
+    settings_.windowX = ClampWindowCorner(x, settings_.width, settings_.sensorWidth);
+    settings_.windowY = ClampWindowCorner(y, settings_.height, settings_.sensorHeight);
 }
 
 void ExposureEngine::SetDepth(int bits) {
     std::lock_guard lock(mutex_);
     // Anything short of 10 bits reads out bytes: the smaller block can never
-    // overrun what a caller allocated.
+    // overrun what a caller allocated. 16 gives the sensor's own bits where
+    // it has more than 10, else 10.
     settings_.sixteenBit = bits >= 10;
+    settings_.wordBits =
+        bits >= 16 && settings_.nativeBits > kReadoutBits ? settings_.nativeBits : kReadoutBits;
+}
+
+void ExposureEngine::SensorSize(int& width, int& height) {
+    std::lock_guard lock(mutex_);
+    width = settings_.sensorWidth;
+    height = settings_.sensorHeight;
+}
+
+int ExposureEngine::NativeBits() {
+    std::lock_guard lock(mutex_);
+    return settings_.nativeBits;
 }
 
 void ExposureEngine::Program(int exposureMs, int gain) {
@@ -172,6 +195,9 @@ void ExposureEngine::CancelAllLocked() {
 
 void ExposureEngine::ResetSettingsLocked() {
     settings_ = CameraSettings{};
+    settings_.sensorWidth = knobs_.sensorWidth;
+    settings_.sensorHeight = knobs_.sensorHeight;
+    settings_.nativeBits = knobs_.nativeBits;
     settings_.colour = IsColourModel(knobs_.model);
     settings_.seed = knobs_.seed;
     settings_.scene = knobs_.scene;
@@ -181,7 +207,10 @@ CameraSettings ExposureEngine::EffectiveLocked(const Job& job) const {
     CameraSettings effective = settings_;
     effective.width = job.programmed.width;
     effective.height = job.programmed.height;
+    effective.windowX = job.programmed.windowX;
+    effective.windowY = job.programmed.windowY;
     effective.sixteenBit = job.programmed.sixteenBit;
+    effective.wordBits = job.programmed.wordBits;
     effective.exposureMs = job.programmed.exposureMs;
     effective.gain = job.programmed.gain;
     effective.sceneStep = settings_.scene == SceneKind::Star ? FocusStepAt(exposedMs_) : 0;

@@ -35,7 +35,12 @@ public:
     unsigned int VidPid();
 
     void SetWindow(int width, int height);
+    // A window at (x, y) on the sensor, kept inside it on even coordinates.
+    void SetWindowAt(int x, int y, int width, int height);
     void SetDepth(int bits);
+    // The sensor and its own depth, as the knobs read at the last Open set them.
+    void SensorSize(int& width, int& height);
+    int NativeBits();
     void Program(int exposureMs, int gain);
     void SetSemaphore(sem_t* semaphore);
     // Starts an exposure that fills block and releases the semaphore once.

@@ -28,6 +28,13 @@ void FrameCycle::Render(const CameraSettings& settings, std::uint32_t index) {
     const std::uint32_t slot = index % kLength;
     if (ready_[slot] && steps_[slot] == settings.sceneStep)
         return;
+    if (settings.scene == SceneKind::Ramp) {
+        frames_[slot].resize(settings.FrameBytes());
+        ReadOutRamp(settings, frames_[slot].data());
+        steps_[slot] = settings.sceneStep;
+        ready_[slot] = true;
+        return;
+    }
     if (!scene_ || !scene_->Shows(settings))
         scene_ = std::make_unique<SkyScene>(settings.scene, settings.colour, settings.seed,
                                             settings.sceneStep);

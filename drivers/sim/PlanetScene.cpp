@@ -26,8 +26,8 @@ struct Layout {
 Layout LayoutFor(std::uint64_t seed) {
     Random random(MixSeed(seed, 0x5CE2E));
     Layout layout{};
-    layout.planetX = kSensorWidth / 2.0f + (random.Uniform() - 0.5f) * 6.0f;
-    layout.planetY = kSensorHeight / 2.0f + (random.Uniform() - 0.5f) * 6.0f;
+    layout.planetX = kSceneWidth / 2.0f + (random.Uniform() - 0.5f) * 6.0f;
+    layout.planetY = kSceneHeight / 2.0f + (random.Uniform() - 0.5f) * 6.0f;
     layout.radiusX = 72.0f;
     layout.radiusY = 67.0f; // a fast-spinning gas giant is visibly flattened
     // Inside the 376 x 240 window (x up to 188 right of centre) at any seed.

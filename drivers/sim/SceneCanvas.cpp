@@ -7,13 +7,13 @@ namespace orbicap::sim {
 Box BoxAround(float cx, float cy, float rx, float ry, int margin) {
     return {std::max(0, static_cast<int>(cx - rx) - margin),
             std::max(0, static_cast<int>(cy - ry) - margin),
-            std::min(kSensorWidth - 1, static_cast<int>(cx + rx) + margin),
-            std::min(kSensorHeight - 1, static_cast<int>(cy + ry) + margin)};
+            std::min(kSceneWidth - 1, static_cast<int>(cx + rx) + margin),
+            std::min(kSceneHeight - 1, static_cast<int>(cy + ry) + margin)};
 }
 
 SharpPicture::SharpPicture(float sky) {
     for (auto& plane : rgb)
-        plane.assign(static_cast<std::size_t>(kSensorWidth) * kSensorHeight, sky);
+        plane.assign(static_cast<std::size_t>(kSceneWidth) * kSceneHeight, sky);
 }
 
 void SharpPicture::Paint(const Box& box, int samples,
@@ -28,7 +28,7 @@ void SharpPicture::Paint(const Box& box, int samples,
                     const Rgb c = radiance(x + (sx + 0.5f) * step, y + (sy + 0.5f) * step);
                     sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b};
                 }
-            const std::size_t i = static_cast<std::size_t>(y) * kSensorWidth + x;
+            const std::size_t i = static_cast<std::size_t>(y) * kSceneWidth + x;
             rgb[0][i] = weight * sum.r;
             rgb[1][i] = weight * sum.g;
             rgb[2][i] = weight * sum.b;

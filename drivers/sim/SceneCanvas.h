@@ -28,7 +28,7 @@ struct Box {
 Box BoxAround(float cx, float cy, float rx, float ry, int margin);
 
 // The sharp picture of a scene in radiance, before the sensor's filters and
-// the seeing: red, green and blue planes of kSensorWidth x kSensorHeight,
+// the seeing: red, green and blue planes of kSceneWidth x kSceneHeight,
 // rows top to bottom. Outside the boxes it is uniform sky, which lets the
 // blur skip all of that.
 struct SharpPicture {

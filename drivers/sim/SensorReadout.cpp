@@ -57,15 +57,88 @@ int ChannelAt(bool colour, int x, int y) {
     return kSite[(y & 1) * 2 + (x & 1)];
 }
 
+// Where the samples of one window axis read the scene: for each window
+// column (or row), the scene pixel before the sample point, held so that it
+// and the next one lie on the canvas, and the weight of the next one. A
+// sensor of the scene's own size maps pixel for pixel; any other sees the
+// scene scaled to fill it, centred. The arithmetic is exact in double for
+// the scene's own size, so those frames are what they have always been.
+struct AxisSamples {
+    std::vector<int> index;
+    std::vector<float> next; // weight of index + 1
+};
+
+AxisSamples MapAxis(int windowSize, int origin, bool mirrored, int sensorSize, int sceneSize,
+                    double scale, float shift) {
+    AxisSamples axis;
+    axis.index.resize(static_cast<std::size_t>(windowSize));
+    axis.next.resize(static_cast<std::size_t>(windowSize));
+    for (int i = 0; i < windowSize; ++i) {
+        const int sensor = origin + (mirrored ? windowSize - 1 - i : i);
+        const double u = (sensor + 0.5 - sensorSize / 2.0) / scale + sceneSize / 2.0 - 0.5 -
+                         static_cast<double>(shift);
+        const double base = std::floor(u);
+        axis.index[static_cast<std::size_t>(i)] =
+            std::clamp(static_cast<int>(base), 0, sceneSize - 2);
+        axis.next[static_cast<std::size_t>(i)] = static_cast<float>(u - base);
+    }
+    return axis;
+}
+
+double SceneScale(const CameraSettings& s) {
+    return std::min(static_cast<double>(s.sensorWidth) / kSceneWidth,
+                    static_cast<double>(s.sensorHeight) / kSceneHeight);
+}
+
+// A 10-bit reading as the frame's samples hold it.
+void Store(const CameraSettings& s, float dn10, std::size_t i, std::uint8_t* target) {
+    if (!s.sixteenBit) {
+        target[i] =
+            static_cast<std::uint8_t>(static_cast<int>(std::min(dn10 + 0.5f, kFullScale)) >> 2);
+        return;
+    }
+    int value;
+    if (s.wordBits == kReadoutBits) {
+        value = static_cast<int>(std::min(dn10 + 0.5f, kFullScale));
+    } else {
+        const float full = static_cast<float>((1 << s.wordBits) - 1);
+        const float scale = std::ldexp(1.0f, s.wordBits - kReadoutBits);
+        value = static_cast<int>(std::min(dn10 * scale + 0.5f, full));
+    }
+    target[2 * i] = static_cast<std::uint8_t>(value & 0xFF);
+    target[2 * i + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
 } // namespace
 
-void ReadOutFrame(const SkyScene& scene, const CameraSettings& s, std::uint32_t frameIndex,
+void ReadOutFrame(const SkyScene& scene, const CameraSettings& settings, std::uint32_t frameIndex,
                   std::uint8_t* target) {
-    ReadOutRegion(scene, s, frameIndex, Box{0, 0, kSensorWidth - 1, kSensorHeight - 1}, target);
+    ReadOutRegion(scene, settings, frameIndex, Box{0, 0, kSceneWidth - 1, kSceneHeight - 1},
+                  target);
+}
+
+void ReadOutRamp(const CameraSettings& s, std::uint8_t* target) {
+    const int w = s.width;
+    const int h = s.height;
+    const unsigned mask = (1u << s.SampleBits()) - 1u;
+    for (int y = 0; y < h; ++y) {
+        const int sensorY = s.OriginY() + (s.vflip ? h - 1 - y : y);
+        for (int x = 0; x < w; ++x) {
+            const int sensorX = s.OriginX() + (s.hflip ? w - 1 - x : x);
+            const unsigned value = static_cast<unsigned>(sensorX + 2 * sensorY) & mask;
+            const std::size_t i = static_cast<std::size_t>(y) * w + x;
+            if (s.sixteenBit) {
+                target[2 * i] = static_cast<std::uint8_t>(value & 0xFF);
+                target[2 * i + 1] = static_cast<std::uint8_t>(value >> 8);
+            } else {
+                target[i] = static_cast<std::uint8_t>(value);
+            }
+        }
+    }
 }
 
 void ReadOutRegion(const SkyScene& scene, const CameraSettings& s, std::uint32_t frameIndex,
-                   const Box& sensorBox, std::uint8_t* target) {
+                   const Box& sceneBox, std::uint8_t* target) {
     const int w = s.width;
     const int h = s.height;
     if (w <= 0 || h <= 0)
@@ -90,7 +163,7 @@ void ReadOutRegion(const SkyScene& scene, const CameraSettings& s, std::uint32_t
         Random pattern(MixSeed(s.seed, 0x20F));
         Random flicker(MixSeed(s.seed, 0x20F0000u + frameIndex));
         const float scale = toDn / kDnPerElectron;
-        std::vector<float> fixed(static_cast<std::size_t>(kSensorHeight));
+        std::vector<float> fixed(static_cast<std::size_t>(s.sensorHeight));
         for (float& f : fixed)
             f = kRowPatternDn * pattern.Normal();
         for (int y = 0; y < h; ++y) {
@@ -102,57 +175,53 @@ void ReadOutRegion(const SkyScene& scene, const CameraSettings& s, std::uint32_t
     }
 
     const std::uint64_t noiseSeed = MixSeed(s.seed, 0x0015E000u + frameIndex);
-    // The shift is the same for every pixel, so the bilinear weights are too.
-    const float floorX = std::floor(-shiftX);
-    const float floorY = std::floor(-shiftY);
-    const float fx = -shiftX - floorX;
-    const float fy = -shiftY - floorY;
-    const float w00 = (1 - fx) * (1 - fy), w01 = fx * (1 - fy), w10 = (1 - fx) * fy, w11 = fx * fy;
-    const int offsetX = s.OriginX() + static_cast<int>(floorX);
-    const int offsetY = s.OriginY() + static_cast<int>(floorY);
+    // The seeing moves the whole picture, the flips mirror the window.
+    const double sceneScale = SceneScale(s);
+    const AxisSamples columns =
+        MapAxis(w, s.OriginX(), s.hflip, s.sensorWidth, kSceneWidth, sceneScale, shiftX);
+    const AxisSamples rows =
+        MapAxis(h, s.OriginY(), s.vflip, s.sensorHeight, kSceneHeight, sceneScale, shiftY);
 
     const float* planes[3] = {};
     for (int c = 0; c < scene.Channels(); ++c)
         planes[c] = scene.Plane(blurLevel, c);
 
-    // The window columns whose samples (sensor columns sx and sx + 1, held
-    // inside the sensor) touch the box.
-    const int firstColumn = sensorBox.x0 <= 1 ? 0 : std::max(0, sensorBox.x0 - 1 - offsetX);
-    const int lastColumn =
-        sensorBox.x1 >= kSensorWidth - 2 ? w - 1 : std::min(w - 1, sensorBox.x1 - offsetX);
-    if (firstColumn > lastColumn)
+    // The window columns whose samples (scene columns i and i + 1) touch the
+    // box; the scene columns rise or fall steadily along the window.
+    int x0 = w, x1 = -1;
+    for (int x = 0; x < w; ++x) {
+        const int i = columns.index[static_cast<std::size_t>(x)];
+        if (i + 1 >= sceneBox.x0 && i <= sceneBox.x1) {
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+        }
+    }
+    if (x0 > x1)
         return;
-    const int x0 = s.hflip ? w - 1 - lastColumn : firstColumn;
-    const int x1 = s.hflip ? w - 1 - firstColumn : lastColumn;
 
     for (int y = 0; y < h; ++y) {
-        const int windowRow = s.vflip ? h - 1 - y : y;
-        const int sy = std::clamp(offsetY + windowRow, 0, kSensorHeight - 2);
-        if (sy + 1 < sensorBox.y0 || sy > sensorBox.y1)
+        const int sy = rows.index[static_cast<std::size_t>(y)];
+        if (sy + 1 < sceneBox.y0 || sy > sceneBox.y1)
             continue;
+        const float fy = rows.next[static_cast<std::size_t>(y)];
         const float row = kBiasDn + rowOffset[static_cast<std::size_t>(y)];
         Random noise(MixSeed(noiseSeed, static_cast<std::uint64_t>(y)));
         noise.Skip(static_cast<std::uint64_t>(x0));
         for (int x = x0; x <= x1; ++x) {
-            const int windowColumn = s.hflip ? w - 1 - x : x;
-            const int sx = std::clamp(offsetX + windowColumn, 0, kSensorWidth - 2);
+            const int sx = columns.index[static_cast<std::size_t>(x)];
+            const float fx = columns.next[static_cast<std::size_t>(x)];
+            const float w00 = (1 - fx) * (1 - fy), w01 = fx * (1 - fy), w10 = (1 - fx) * fy,
+                        w11 = fx * fy;
             const float* p = planes[ChannelAt(scene.Colour(), x, y)] +
-                             static_cast<std::size_t>(sy) * kSensorWidth + sx;
+                             static_cast<std::size_t>(sy) * kSceneWidth + sx;
             const float radiance =
-                w00 * p[0] + w01 * p[1] + w10 * p[kSensorWidth] + w11 * p[kSensorWidth + 1];
+                w00 * p[0] + w01 * p[1] + w10 * p[kSceneWidth] + w11 * p[kSceneWidth + 1];
             const float electrons = radiance * signalPerRadiance + dark;
             const float sigma = std::sqrt(electrons + readVariance);
             float dn = std::max(0.0f, (electrons + sigma * noise.Normal()) * toDn + row);
             if (s.companding)
                 dn = Compand(dn);
-            const int value = static_cast<int>(std::min(dn + 0.5f, kFullScale));
-            const std::size_t i = static_cast<std::size_t>(y) * w + x;
-            if (s.sixteenBit) {
-                target[2 * i] = static_cast<std::uint8_t>(value & 0xFF);
-                target[2 * i + 1] = static_cast<std::uint8_t>(value >> 8);
-            } else {
-                target[i] = static_cast<std::uint8_t>(value >> 2);
-            }
+            Store(s, dn, static_cast<std::size_t>(y) * w + x, target);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "SimKnobs.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -40,7 +41,56 @@ SceneKind SceneOf(const char* value) {
         return SceneKind::Star;
     if (name == "sun")
         return SceneKind::Sun;
+    if (name == "ramp")
+        return SceneKind::Ramp;
     return SceneKind::Planet;
+}
+
+// Never smaller than the QHY5V's sensor, so that each of the program's three
+// standard windows fits on it.
+constexpr int kSmallestSensorWidth = 752;
+constexpr int kSmallestSensorHeight = 480;
+constexpr int kLargestSensorSide = 8192;
+
+// A whole decimal number with nothing around it.
+std::optional<long> DecimalOf(const std::string& text) {
+    if (text.empty() || text.size() > 6 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stol(text);
+}
+
+void ReadSensor(SimKnobs& knobs) {
+    const char* value = std::getenv("ORBICAP_SIM_SENSOR");
+    if (!value || !*value)
+        return;
+    const std::string text = value;
+    const auto x = text.find('x');
+    const auto width = x == std::string::npos ? std::nullopt : DecimalOf(text.substr(0, x));
+    const auto height = x == std::string::npos ? std::nullopt : DecimalOf(text.substr(x + 1));
+    auto inRange = [](std::optional<long> v, int smallest) {
+        return v && *v >= smallest && *v <= kLargestSensorSide;
+    };
+    if (!inRange(width, kSmallestSensorWidth) || !inRange(height, kSmallestSensorHeight)) {
+        std::fprintf(stderr, "ORBICAP_SIM_SENSOR is \"%s\": it takes WxH from %dx%d to %dx%d\n",
+                     value, kSmallestSensorWidth, kSmallestSensorHeight, kLargestSensorSide,
+                     kLargestSensorSide);
+        return;
+    }
+    knobs.sensorWidth = static_cast<int>(*width);
+    knobs.sensorHeight = static_cast<int>(*height);
+}
+
+void ReadBits(SimKnobs& knobs) {
+    const char* value = std::getenv("ORBICAP_SIM_BITS");
+    if (!value || !*value)
+        return;
+    const auto bits = DecimalOf(value);
+    if (!bits || *bits < 8 || *bits > 16) {
+        std::fprintf(stderr, "ORBICAP_SIM_BITS is \"%s\": it takes 8..16\n", value);
+        return;
+    }
+    knobs.nativeBits = static_cast<int>(*bits);
 }
 
 } // namespace
@@ -58,6 +108,8 @@ SimKnobs ReadSimKnobs() {
     knobs.stallAfter = NumberOf("ORBICAP_SIM_STALL_AFTER");
     knobs.unpaced = FlagSet("ORBICAP_SIM_UNPACED");
     knobs.idlePriority = FlagSet("ORBICAP_SIM_IDLE");
+    ReadSensor(knobs);
+    ReadBits(knobs);
     return knobs;
 }
 

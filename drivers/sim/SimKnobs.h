@@ -15,7 +15,13 @@ struct SimKnobs {
     bool noCamera = false;                // ORBICAP_SIM_NO_CAMERA=1
     SimModel model = SimModel::Qhy5vMono; // ORBICAP_SIM_MODEL
     // An unknown name falls back to the planet, the scene every user expects.
-    SceneKind scene = SceneKind::Planet;    // ORBICAP_SIM_SCENE: planet, star, sun
+    SceneKind scene = SceneKind::Planet; // ORBICAP_SIM_SCENE: planet, star, sun, ramp
+    // The sensor, ORBICAP_SIM_SENSOR=WxH (752x480 to 8192x8192), and its own
+    // depth, ORBICAP_SIM_BITS=N (8..16). A value out of range is refused with
+    // a message and the default kept.
+    int sensorWidth = 752;
+    int sensorHeight = 480;
+    int nativeBits = 10;
     std::uint64_t seed = 0x5EED0F0B1CA9ULL; // ORBICAP_SIM_SEED
     bool stamp = false;                     // ORBICAP_SIM_STAMP=1
     // The first frame's stamp, so that the frames of several simulated

@@ -12,7 +12,7 @@ namespace {
 // Relative response of the sensor behind the red, green and blue filters.
 constexpr Rgb kFilterResponse{1.0f, 0.95f, 0.85f};
 constexpr float kSeeing[SkyScene::kBlurLevels] = {0.6f, 1.1f, 1.8f};
-constexpr std::size_t kPixels = static_cast<std::size_t>(kSensorWidth) * kSensorHeight;
+constexpr std::size_t kPixels = static_cast<std::size_t>(kSceneWidth) * kSceneHeight;
 
 int KernelRadius(float sigma) {
     return static_cast<int>(std::ceil(3.0f * sigma));
@@ -20,7 +20,7 @@ int KernelRadius(float sigma) {
 
 Box Grown(const Box& box, int by) {
     return {std::max(0, box.x0 - by), std::max(0, box.y0 - by),
-            std::min(kSensorWidth - 1, box.x1 + by), std::min(kSensorHeight - 1, box.y1 + by)};
+            std::min(kSceneWidth - 1, box.x1 + by), std::min(kSceneHeight - 1, box.y1 + by)};
 }
 
 // Outside the boxes the scene is uniform sky, which blurring leaves as it is,
@@ -37,7 +37,7 @@ void GaussianBlur(const std::vector<float>& source, std::vector<float>& target, 
     }
     for (float& k : kernel)
         k /= sum;
-    const int w = kSensorWidth;
+    const int w = kSceneWidth;
     auto at = [w](int x, int y) { return static_cast<std::size_t>(y) * w + x; };
     std::vector<float> rows;
     for (const Box& box : boxes) {
@@ -74,6 +74,7 @@ SharpPicture PaintScene(SceneKind kind, std::uint64_t seed, int step) {
     case SceneKind::Sun:
         return PaintSun(seed);
     case SceneKind::Planet:
+    case SceneKind::Ramp: // read out without a scene
         break;
     }
     return PaintPlanet(seed);
@@ -90,7 +91,7 @@ void RepaintDrift(SceneKind kind, SharpPicture& picture, std::uint64_t seed, int
 SkyScene::SkyScene(SceneKind kind, bool colour, std::uint64_t seed, int step)
     : kind_(kind), colour_(colour), seed_(seed), step_(step), sharp_(PaintScene(kind, seed, step)) {
     channels_.assign(static_cast<std::size_t>(Channels()), std::vector<float>(kPixels));
-    TakeChannels({0, 0, kSensorWidth - 1, kSensorHeight - 1});
+    TakeChannels({0, 0, kSceneWidth - 1, kSceneHeight - 1});
     FindPeak();
     planes_.resize(static_cast<std::size_t>(kBlurLevels) * channels_.size());
     // Every plane starts as the sharp picture, which the blur leaves alone
@@ -123,7 +124,7 @@ void SkyScene::MoveTo(int step) {
 void SkyScene::TakeChannels(const Box& box) {
     for (int y = box.y0; y <= box.y1; ++y)
         for (int x = box.x0; x <= box.x1; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y) * kSensorWidth + x;
+            const std::size_t i = static_cast<std::size_t>(y) * kSceneWidth + x;
             const float r = sharp_.rgb[0][i], g = sharp_.rgb[1][i], b = sharp_.rgb[2][i];
             if (colour_) {
                 channels_[0][i] = r * kFilterResponse.r;

@@ -33,7 +33,7 @@ public:
 
     bool Colour() const { return colour_; }
     int Channels() const { return colour_ ? 3 : 1; }
-    // kSensorWidth x kSensorHeight radiance values, rows top to bottom.
+    // kSceneWidth x kSceneHeight radiance values, rows top to bottom.
     const float* Plane(int blurLevel, int channel) const {
         return planes_[static_cast<std::size_t>(blurLevel * Channels() + channel)].data();
     }

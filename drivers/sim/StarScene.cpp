@@ -43,14 +43,14 @@ float StarRadiusAt(int step) {
 
 void RepaintStar(SharpPicture& picture, std::uint64_t seed, int step) {
     Random random(MixSeed(seed, 0x57A2));
-    const float cx = kSensorWidth / 2.0f + (random.Uniform() - 0.5f) * 6.0f;
-    const float cy = kSensorHeight / 2.0f + (random.Uniform() - 0.5f) * 6.0f;
+    const float cx = kSceneWidth / 2.0f + (random.Uniform() - 0.5f) * 6.0f;
+    const float cy = kSceneHeight / 2.0f + (random.Uniform() - 0.5f) * 6.0f;
     const float radius = StarRadiusAt(step);
     picture.drift = BoxAround(cx, cy, kDefocusedRadius, kDefocusedRadius, 3);
     const Box box = BoxAround(cx, cy, radius, radius, 3);
     for (auto& plane : picture.rgb)
         for (int y = picture.drift.y0; y <= picture.drift.y1; ++y)
-            std::fill_n(plane.begin() + static_cast<long>(y) * kSensorWidth + picture.drift.x0,
+            std::fill_n(plane.begin() + static_cast<long>(y) * kSceneWidth + picture.drift.x0,
                         picture.drift.x1 - picture.drift.x0 + 1, kSky);
     // A ring a pixel or two across needs fine sampling to keep its light.
     const int samples = radius < 8.0f ? 8 : 2;
@@ -64,14 +64,14 @@ void RepaintStar(SharpPicture& picture, std::uint64_t seed, int step) {
     double total = 0.0;
     for (int y = box.y0; y <= box.y1; ++y)
         for (int x = box.x0; x <= box.x1; ++x)
-            total += picture.rgb[0][static_cast<std::size_t>(y) * kSensorWidth + x];
+            total += picture.rgb[0][static_cast<std::size_t>(y) * kSceneWidth + x];
     const float scale = total > 0.0 ? kStarFlux / static_cast<float>(total) : 0.0f;
     const float colour[3] = {kStarColour.r, kStarColour.g, kStarColour.b};
     for (int c = 0; c < 3; ++c)
         for (int y = box.y0; y <= box.y1; ++y)
             for (int x = box.x0; x <= box.x1; ++x) {
                 float& value = picture.rgb[static_cast<std::size_t>(c)]
-                                          [static_cast<std::size_t>(y) * kSensorWidth + x];
+                                          [static_cast<std::size_t>(y) * kSceneWidth + x];
                 value = value * scale * colour[c] + kSky;
             }
 }

@@ -15,7 +15,7 @@ constexpr float kSky = 0.004f;
 // the planet, so at planetary settings it saturates and the user has to turn
 // exposure or gain down, as at the telescope.
 constexpr float kCentreRadiance = 1.8f;
-constexpr float kRadius = 0.46f * kSensorHeight;
+constexpr float kRadius = 0.46f * kSceneHeight;
 constexpr Rgb kFilterTint{1.0f, 0.9f, 0.75f};
 // The granules are a few pixels across at this scale.
 constexpr float kGranuleSize = 3.0f;
@@ -33,8 +33,8 @@ struct Layout {
 Layout LayoutFor(std::uint64_t seed) {
     Random random(MixSeed(seed, 0x5017));
     Layout layout{};
-    layout.cx = kSensorWidth / 2.0f + (random.Uniform() - 0.5f) * 6.0f;
-    layout.cy = kSensorHeight / 2.0f + (random.Uniform() - 0.5f) * 6.0f;
+    layout.cx = kSceneWidth / 2.0f + (random.Uniform() - 0.5f) * 6.0f;
+    layout.cy = kSceneHeight / 2.0f + (random.Uniform() - 0.5f) * 6.0f;
     const int spots = 3 + static_cast<int>(random.Next() % 3);
     for (int i = 0; i < spots; ++i) {
         // Spots keep to the belts either side of the equator, well inside the limb.

@@ -1,8 +1,10 @@
 // A camera driver for tests of the capture boundary. Every frame it delivers
 // is labelled with what the driver was programmed with when the exposure was
 // started: the first 16 bytes hold a marker, the window width and height and
-// the depth; the last 4 bytes and bytes 16..19 hold the exposure's sequence
-// number. It writes the whole programmed window and depth, as a real camera
+// the depth (8, 10 or 16); the last 4 bytes and bytes 16..19 hold the
+// exposure's sequence number, bytes 20..27 the window's corner (-1 when
+// centred). It offers the optional window and depth functions: a sensor of
+// 2048 x 1536 at 12 bits. It writes the whole programmed window and depth, as a real camera
 // would, so a block that is smaller than that is overrun (and reported under
 // AddressSanitizer), and a record labelled with another geometry shows.
 //
@@ -31,7 +33,7 @@ constexpr auto kSettle = std::chrono::milliseconds(2);
 
 struct Exposure {
     void* Block;
-    std::int32_t Width, Height, Bits, ExposureMs;
+    std::int32_t Width, Height, Bits, ExposureMs, X, Y;
     std::uint32_t Sequence;
 };
 
@@ -54,14 +56,14 @@ public:
             worker_.join();
     }
 
-    std::atomic<std::int32_t> Width{752}, Height{480}, Bits{8}, ExposureMs{1};
+    std::atomic<std::int32_t> Width{752}, Height{480}, Bits{8}, ExposureMs{1}, X{-1}, Y{-1};
     std::atomic<sem_t*> Semaphore{nullptr};
 
     void Start(void* block) {
         std::lock_guard lock(mutex_);
         if (!worker_.joinable())
             worker_ = std::thread([this] { Run(); });
-        pending_.push_back({block, Width, Height, Bits, ExposureMs, next_++});
+        pending_.push_back({block, Width, Height, Bits, ExposureMs, X, Y, next_++});
         wake_.notify_all();
     }
 
@@ -101,7 +103,7 @@ private:
 
     static void Fill(const Exposure& e) {
         const std::size_t bytes =
-            static_cast<std::size_t>(e.Width) * e.Height * (e.Bits == 10 ? 2 : 1);
+            static_cast<std::size_t>(e.Width) * e.Height * (e.Bits >= 10 ? 2 : 1);
         auto* p = static_cast<std::uint8_t*>(e.Block);
         std::memset(p, static_cast<int>(e.Sequence & 0x7F), bytes);
         Put32(p + bytes - 4, e.Sequence);
@@ -109,6 +111,8 @@ private:
         Put32(p + 8, static_cast<std::uint32_t>(e.Height));
         Put32(p + 12, static_cast<std::uint32_t>(e.Bits));
         Put32(p + 16, e.Sequence);
+        Put32(p + 20, static_cast<std::uint32_t>(e.X));
+        Put32(p + 24, static_cast<std::uint32_t>(e.Y));
         Put32(p, kMarker); // last, so a block taken too early lacks it or has an old one
     }
 
@@ -143,12 +147,29 @@ unsigned int GetVIDPID(void) {
     return 0x000116C0u;
 }
 void Subframe(int width, int height) {
+    Camera().X = -1;
+    Camera().Y = -1;
     Camera().Width = width;
     Camera().Height = height;
     std::this_thread::sleep_for(kSettle);
 }
+void SubframeAt(int x, int y, int width, int height) {
+    Camera().X = x;
+    Camera().Y = y;
+    Camera().Width = width;
+    Camera().Height = height;
+    std::this_thread::sleep_for(kSettle);
+}
+int SensorSize(int* width, int* height) {
+    *width = 2048;
+    *height = 1536;
+    return 1;
+}
+int NativeBits(void) {
+    return 12;
+}
 void DynamicRange(int bits) {
-    Camera().Bits = bits >= 10 ? 10 : 8;
+    Camera().Bits = bits >= 16 ? 16 : bits >= 10 ? 10 : 8;
     std::this_thread::sleep_for(kSettle);
 }
 int ProgramCamera(int exposureMs, int, int, int) {

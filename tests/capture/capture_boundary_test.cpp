@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -107,6 +108,61 @@ TEST_F(CaptureBoundary, SizeAndDepthFlippedAtAnyMomentNeverGiveAMislabelledRecor
     EXPECT_EQ(broken, 0);
     EXPECT_EQ(outOfOrder, 0);
     EXPECT_GE(geometries.size(), 3u); // the flips really reached the camera
+}
+
+// Windows placed on the sensor and the camera's own depth follow the same
+// rule: what one pass sends the driver is what its record says, corner
+// included, whatever the window thread asks for meanwhile.
+TEST_F(CaptureBoundary, PlacedWindowsAndTheCamerasDepthNeverGiveAMislabelledRecord) {
+    ASSERT_TRUE(camera.LoadCameraLibrary(ORBICAP_LIB_DIR "/libqhy5v-probe.so")) << camera.Error();
+    ASSERT_TRUE(capture.OpenCamera());
+    camera.ReadCapabilities();
+    ASSERT_TRUE(camera.Capabilities().OffersSensorWindows());
+    ASSERT_EQ(camera.Capabilities().NativeBits, 12);
+    capture.ExposureMs = 1;
+    capture.MainWindowHandle = &receiver;
+    std::set<std::tuple<int, int, int, int, int>> labels;
+    receiver.OnFrame = [&](const ImageLst& f) {
+        const ProbeLabel label = ProbeLabel::Of(f);
+        const int x = static_cast<std::int32_t>(Word(f.Data.get() + 20));
+        const int y = static_cast<std::int32_t>(Word(f.Data.get() + 24));
+        const int bits = f.NativeBits ? 16 : f.Is16Bit ? 10 : 8;
+        const bool whole = label.Marked && label.Width == f.Width && label.Height == f.Height &&
+                           label.Bits == bits && label.Trailer == label.Sequence && x == f.X &&
+                           y == f.Y && (f.NativeBits == 0 || f.NativeBits == 12);
+        if (!whole)
+            ++broken;
+        else if (seen > 0 && label.Sequence != last + 1)
+            ++outOfOrder;
+        last = label.Sequence;
+        ++seen;
+        labels.insert({f.X, f.Y, f.Width, f.Height, bits});
+    };
+    capture.Resume();
+    const SensorWindow placed[] = {{100, 50, 640, 480}, {0, 0, 2048, 1536}, {1984, 1472, 64, 64}};
+    std::atomic<bool> flipping{true};
+    std::thread flipper([&] {
+        for (unsigned i = 0; flipping; ++i) {
+            if (i % 4 == 3)
+                capture.RequestCentredWindow(376, 240);
+            else
+                capture.RequestWindowAt(placed[i % 4]);
+            capture.TenBitRequested = i % 3 == 1;
+            capture.NativeDepthRequested = i % 3 == 2;
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+    const bool enough = FrameReceiver::RunUntil([&] { return seen >= 300; }, 60000);
+    flipping = false;
+    flipper.join();
+    ASSERT_TRUE(enough) << seen;
+    EXPECT_EQ(broken, 0);
+    EXPECT_EQ(outOfOrder, 0);
+    EXPECT_GE(labels.size(), 5u); // placed, centred and all three depths reached the camera
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                            [](const auto& l) { return std::get<4>(l) == 16; }));
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                            [](const auto& l) { return std::get<0>(l) == 1984; }));
 }
 
 TEST_F(CaptureBoundary, ADriverThatReleasesTwiceGivesOneWholeRecordPerExposure) {

@@ -5,6 +5,7 @@ orbicap_add_test(capture_tests
     ${CMAKE_CURRENT_LIST_DIR}/capture_boundary_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/settings_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/overlay_text_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sensor_window_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/support/QtTestMain.cpp
   LIBS orbicap_capture)
 target_include_directories(capture_tests PRIVATE ${CMAKE_SOURCE_DIR})

@@ -171,6 +171,55 @@ TEST(RecordOptions, TheWheelMayComeFromTheEnvironmentButFiltersNeedOne) {
     unsetenv("ORBICAP_INDI_WHEEL");
 }
 
+TEST(RecordOptions, WindowsOnTheSensorAndDepths) {
+    struct Case {
+        QStringList args;
+        bool wholeSensor;
+        std::optional<SensorWindow> roi;
+        int depth;
+    };
+    const Case cases[] = {
+        {{"--resolution", "sensor"}, true, std::nullopt, 8},
+        {{"--roi", "100,50,640,480", "--depth", "16"}, false, SensorWindow{100, 50, 640, 480}, 16},
+        {{"--roi=0,0,16,16", "--depth=10"}, false, SensorWindow{0, 0, 16, 16}, 10},
+        {{"--ten-bit", "--depth", "10"}, false, std::nullopt, 10},
+        {{"--resolution", "sensor", "--resolution", "400x400"}, false, std::nullopt, 8},
+    };
+    for (const Case& c : cases) {
+        const ParseResult r = ParseRecordOptions(QStringList{"--out", "A/B"} + c.args);
+        ASSERT_TRUE(r.Options) << r.Error;
+        EXPECT_EQ(r.Options->WholeSensor, c.wholeSensor);
+        EXPECT_EQ(r.Options->Roi, c.roi);
+        EXPECT_EQ(r.Options->Depth, c.depth);
+        EXPECT_EQ(r.Options->TenBit, c.depth == 10);
+    }
+    const struct {
+        QStringList args;
+        const char* error;
+    } refused[] = {
+        {{"--roi", "100,50,640"},
+         "--roi takes X,Y,W,H: four whole numbers, the corner and the "
+         "size in sensor pixels"},
+        {{"--roi", "100,50,0,480"},
+         "--roi takes X,Y,W,H: four whole numbers, the corner and the "
+         "size in sensor pixels"},
+        {{"--roi", "-2,50,640,480"},
+         "--roi takes X,Y,W,H: four whole numbers, the corner and the "
+         "size in sensor pixels"},
+        {{"--depth", "12"}, "--depth is 8, 10 or 16"},
+        {{"--depth", "sixteen"}, "--depth is 8, 10 or 16"},
+        {{"--ten-bit", "--depth", "16"}, "--ten-bit is --depth 10: give one depth"},
+        {{"--resolution", "sensor", "--roi", "0,0,64,64"},
+         "give either --resolution or --roi, not both"},
+        {{"--resolution", "Sensor"}, "--resolution is 752x480, 376x240, 400x400 or sensor"},
+    };
+    for (const auto& c : refused) {
+        const ParseResult r = ParseRecordOptions(QStringList{"--out", "A/B"} + c.args);
+        EXPECT_FALSE(r.Options) << c.args.join(' ').toStdString();
+        EXPECT_EQ(r.Error, c.error) << c.args.join(' ').toStdString();
+    }
+}
+
 TEST(RecordOptions, TakesValuesAfterAnEqualsSign) {
     const ParseResult r = ParseRecordOptions({"--out=/tmp/x/CAPTURE", "--frames=7"});
     ASSERT_TRUE(r.Options) << r.Error;

@@ -42,5 +42,47 @@ TEST(ExposurePlan, FrameIsCentredClampedAndOnTheRedSite) {
     }
 }
 
+// A window placed on the sensor stays where it was asked to be, inside the
+// sensor, starting on a red site of the mosaic.
+TEST(ExposurePlan, PlacedFrameStaysPutInsideTheSensorAndOnTheRedSite) {
+    struct Case {
+        const char* what;
+        int sensorWidth, sensorHeight, x, y, width, height;
+        MosaicPhase phase;
+        SensorRect expected;
+    };
+    const Case cases[] = {
+        {"where asked", 1936, 1096, 100, 50, 640, 480, {}, {100, 50, 640, 480}},
+        {"the whole sensor", 1936, 1096, 0, 0, 1936, 1096, {}, {0, 0, 1936, 1096}},
+        {"the far corner", 1936, 1096, 1296, 616, 640, 480, {}, {1296, 616, 640, 480}},
+        {"off the sensor: moved back onto it",
+         1936,
+         1096,
+         1900,
+         1090,
+         64,
+         32,
+         {},
+         {1872, 1064, 64, 32}},
+        {"larger than the sensor: cut to it", 1280, 1024, 0, 0, 1936, 1096, {}, {0, 0, 1280, 1024}},
+        {"red on odd column and row", 1936, 1096, 100, 50, 640, 480, {1, 1}, {101, 51, 640, 480}},
+        {"red odd at the far edge: moved back",
+         1936,
+         1096,
+         1296,
+         616,
+         640,
+         480,
+         {1, 1},
+         {1295, 615, 640, 480}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SensorRect r =
+            PlacedFrame(c.sensorWidth, c.sensorHeight, c.x, c.y, c.width, c.height, c.phase);
+        EXPECT_EQ(r, c.expected);
+    }
+}
+
 } // namespace
 } // namespace orbicap::indi

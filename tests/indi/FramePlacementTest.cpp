@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -121,6 +122,28 @@ TEST(FramePlacement, AWordPictureLargerThanTheWindowStaysInsideTheBlock) {
         PlaceFrame(source, out.block);
         EXPECT_TRUE(out.GuardIntact());
         EXPECT_EQ(out.At(751, 479), tenBit ? 1023 : 255);
+    }
+}
+
+// At the camera's own depth the block holds the sensor's samples as they
+// are: 16-bit FITS samples of a 16-bit camera unchanged, of a 12-bit camera
+// within 12 bits.
+TEST(FramePlacement, TheCamerasOwnDepthKeepsItsSamples) {
+    struct Case {
+        int significantBits, blockBits, in, out;
+    };
+    for (const Case& c : {Case{16, 16, 0xFFFF, 0xFFFF}, Case{16, 16, 12345, 12345},
+                          Case{12, 12, 4095, 4095}, Case{16, 12, 0xFFFF, 4095}}) {
+        const std::vector<std::uint8_t> sample{static_cast<std::uint8_t>(c.in & 0xff),
+                                               static_cast<std::uint8_t>(c.in >> 8)};
+        SourceFrame source{sample.data(), 1, 1, 2, c.significantBits, 0, 0};
+        std::vector<std::uint8_t> bytes(2 + 64, kGuard);
+        const WindowBlock block{bytes.data(), 1, 1, true, c.blockBits};
+        EXPECT_EQ(block.Bytes(), 2u);
+        PlaceFrame(source, block);
+        EXPECT_EQ(bytes[0] | bytes[1] << 8, c.out) << c.significantBits << " into " << c.blockBits;
+        EXPECT_TRUE(
+            std::all_of(bytes.begin() + 2, bytes.end(), [](auto b) { return b == kGuard; }));
     }
 }
 

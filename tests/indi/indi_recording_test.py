@@ -24,7 +24,7 @@ def read_ser(path):
     data = open(path, "rb").read()
     assert data[:14] == b"LUCAM-RECORDER", f"{path}: not a SER file"
     width, height, depth, count = struct.unpack_from("<iiii", data, 26)
-    bytes_per_sample = 2 if depth == 16 else 1
+    bytes_per_sample = 2 if depth > 8 else 1
     frame = width * height * bytes_per_sample
     expected = SER_HEADER + count * frame + 8 * count
     assert len(data) == expected, f"{path}: {len(data)} bytes, header says {expected}"
@@ -203,6 +203,38 @@ def case_server_killed(binary, port, out, failures, server):
             program.wait()
 
 
+LARGE_SENSOR = ["CCD Simulator.SIMULATOR_SETTINGS.SIM_XRES;SIM_YRES=1936;1096"]
+
+
+def case_large_sensor(binary, port, out, failures):
+    """A camera larger than the QHY5V: its whole sensor from the stream, a
+    region at its far corner, and its own 16 bits from single exposures."""
+    ser_case(binary, port, out, ["--resolution", "sensor"], 10, 1936, 1096, 8, failures)
+    remove_recordings(out)
+    ser_case(binary, port, out, ["--roi", "1296,616,640,480"], 20, 640, 480, 8, failures)
+    state = device_state(port, "CCD_STREAM_FRAME")
+    check(state.get("CCD Simulator.CCD_STREAM_FRAME.X") == "1296" and
+          state.get("CCD Simulator.CCD_STREAM_FRAME.Y") == "616",
+          f"the stream was cut elsewhere: {state}", failures)
+    remove_recordings(out)
+    pictures = ser_case(binary, port, out, ["--roi", "0,0,640,480", "--depth", "16"], 3, 640, 480,
+                        16, failures)
+    if pictures:
+        values = set()
+        for picture in pictures:
+            values.update(struct.unpack(f"<{len(picture) // 2}H", picture))
+        check(max(values) > 1023, f"16-bit frames reach only {max(values)}", failures)
+    state = device_state(port, "CCD_FRAME")
+    check([state.get(f"CCD Simulator.CCD_FRAME.{k}") for k in ("X", "Y", "WIDTH", "HEIGHT")] ==
+          ["0", "0", "640", "480"], f"single exposures of another frame: {state}", failures)
+    # What the camera cannot give is refused with what it offers.
+    result, _ = record(binary, ["--indi", f"localhost:{port}", "--out", out, "--roi",
+                                "1900,0,640,480"])
+    check(result.returncode == 2 and "(1936 x 1096)" in result.stderr,
+          f"an impossible region: exit {result.returncode}, {result.stderr}", failures)
+    check_left_clean(port, failures)
+
+
 def case_no_server(binary, out, failures):
     port = free_port()
     result, seconds = record(binary, ["--indi", f"localhost:{port}", "--out", out, "--frames",
@@ -222,6 +254,7 @@ CASES = {
     "stream_after_single": case_stream_after_single,
     "fit": case_fit,
     "avi": case_avi,
+    "large_sensor": case_large_sensor,
 }
 
 
@@ -239,7 +272,10 @@ def main():
                 return 77
             # Without a telescope the simulated sky is black at these
             # exposures; noise gives every frame a picture of its own.
-            with indiserver(settings=["CCD Simulator.SIMULATOR_SETTINGS.SIM_NOISE=3000"]) as server:
+            settings = ["CCD Simulator.SIMULATOR_SETTINGS.SIM_NOISE=3000"]
+            if case == "large_sensor":
+                settings += LARGE_SENSOR
+            with indiserver(settings=settings) as server:
                 if case == "server_killed":
                     case_server_killed(binary, server.port, out, failures, server)
                 else:

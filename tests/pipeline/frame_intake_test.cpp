@@ -215,5 +215,37 @@ TEST_F(FrameIntakeTest, WithoutDriverCopyFallsBackToMemcpy) {
     EXPECT_EQ(Bits(plain.FrameBitmap), frame);
 }
 
+// The camera's own bits: the picture, the histogram and the focus aid get
+// the top 8 of them, at every length the wide loops and their tails see.
+TEST(ReduceWords, KeepsTheTopEightOfTheCamerasBits) {
+    std::vector<std::uint16_t> many;
+    for (int k = 0; k < 1003; ++k)
+        many.push_back(static_cast<std::uint16_t>(k * 977u));
+    const auto bytes = Words(many);
+    for (const int bits : {8, 10, 12, 14, 16}) {
+        for (const std::size_t count : {1u, 31u, 32u, 33u, 1003u}) {
+            std::vector<std::uint8_t> out(count + 1, 0xAA);
+            ReduceWords(bytes.data(), out.data(), count, bits);
+            for (std::size_t k = 0; k < count; ++k)
+                ASSERT_EQ(out[k], static_cast<std::uint8_t>(many[k] >> (bits - 8)))
+                    << bits << " bits, sample " << k;
+            EXPECT_EQ(out.back(), 0xAA) << "wrote past the end";
+        }
+    }
+}
+
+TEST_F(FrameIntakeTest, TwelveBitFrameShowsItsTopEightBits) {
+    const std::vector<std::uint16_t> values{0, 15, 16, 4095, 2048, 1000, 4080, 31};
+    const auto input = Words(values);
+    IntakeInputs in = idle;
+    in.FocusAidVisible = true;
+    intake.ProcessFrame({input.data(), 4, 2, true, 12}, in);
+    const std::vector<std::uint8_t> expected{0, 0, 1, 255, 128, 62, 255, 1};
+    EXPECT_EQ(Bits(intake.FrameBitmap), expected);
+    EXPECT_EQ(sink.HistogramPixels, expected);
+    EXPECT_EQ(std::vector<std::uint8_t>(intake.FocusBuffer.begin(), intake.FocusBuffer.begin() + 8),
+              expected);
+}
+
 } // namespace
 } // namespace orbicap

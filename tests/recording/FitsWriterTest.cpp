@@ -362,3 +362,58 @@ TEST(FitsWriter, AFailedFileIsRemovedAndTheErrorNamesIt) {
 
 } // namespace
 } // namespace orbicap
+
+namespace orbicap {
+namespace {
+
+// Words of the camera's own bits: BZERO 32768 only where a sample can pass
+// 32767, and every sample read back as its true value by astropy. Large
+// frames grow the conversion buffer; a buffer too small is refused.
+TEST(FitsWriter, WordsOfTheCamerasOwnBitsKeepTheirTrueValues) {
+    TempFolder folder;
+    struct Case {
+        int bits;
+        const char* bzero;
+        std::uint16_t top;
+    };
+    for (const Case& c : {Case{12, "0", 4095}, Case{15, "0", 32767}, Case{16, "32768", 65535}}) {
+        ImageLst frame;
+        frame.Reshape(1936, 1096, true);
+        frame.NativeBits = c.bits;
+        const std::size_t samples = 1936u * 1096u;
+        for (std::size_t i = 0; i < samples; ++i) {
+            const auto v = static_cast<std::uint16_t>(i % (std::size_t(c.top) + 1));
+            std::memcpy(frame.Data.get() + 2 * i, &v, 2);
+        }
+        std::vector<std::uint8_t> small(kFitsBufferBytes);
+        const std::string path = folder.File("N" + std::to_string(c.bits) + ".FIT");
+        EXPECT_TRUE(
+            WriteFitsFile(path, frame, false, small.data(), small.size(), nullptr).Failed());
+        std::vector<std::uint8_t> buffer(FitsBufferBytesFor(frame, false));
+        ASSERT_EQ(buffer.size(), 2 * samples);
+        ASSERT_TRUE(WriteFitsFile(path, frame, false, buffer.data(), buffer.size(), nullptr).Ok());
+        const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+        EXPECT_EQ(std::string(bytes.begin() + 5 * 80, bytes.begin() + 6 * 80),
+                  Card("BZERO", c.bzero));
+        const std::string python = test::PythonWithAstropy();
+        if (python.empty())
+            continue;
+        const std::string script = folder.File("check.py");
+        std::ofstream(script) << "import numpy as np\n"
+                                 "from astropy.io import fits\n"
+                                 "d = fits.getdata('"
+                              << path
+                              << "').astype('i8').ravel()\n"
+                                 "e = np.arange(d.size) % "
+                              << (int(c.top) + 1)
+                              << "\nprint('wrong', int(np.count_nonzero(d != e)))\n";
+        const test::ToolRun run = test::RunTool(python + " '" + script + "'");
+        EXPECT_NE(run.Output.find("wrong 0"), std::string::npos) << c.bits << ": " << run.Output;
+    }
+    // A 10-bit frame is stored as it always was.
+    EXPECT_TRUE(FitsNeedsOffset(MakeFrame(8, 8, true)));
+    EXPECT_FALSE(FitsNeedsOffset(MakeFrame(8, 8, false)));
+}
+
+} // namespace
+} // namespace orbicap

@@ -292,3 +292,35 @@ TEST(SerWriter, FfprobeReadsTheFramesBack) {
 
 } // namespace
 } // namespace orbicap
+
+namespace orbicap {
+namespace {
+
+// Words at the camera's own depth: 2 bytes a sample as at 16, the header
+// naming the bits that carry the picture, so readers scale them right.
+TEST(SerWriter, WordsOfTheCamerasOwnBitsNameThemInThePixelDepth) {
+    TempFolder folder;
+    for (const int bits : {9, 12, 16}) {
+        const std::string path = folder.File("BITS" + std::to_string(bits) + ".SER");
+        SerWriter writer(FixedClock());
+        ASSERT_TRUE(writer.CreateSerFile(path, 64, 32, 16, bits).Ok()) << writer.ErrorText();
+        const Frames frames = MakeFrames(64, 32, 16, 2);
+        for (std::size_t f = 0; f < 2; ++f)
+            ASSERT_TRUE(writer.AddSerFrame(frames.Pixels[f].data(), 64 * 32, frames.Times[f]).Ok());
+        ASSERT_TRUE(writer.CloseSerFile().Ok());
+        const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+        EXPECT_EQ(ReadLe<std::int32_t>(bytes, 34), bits);
+        EXPECT_EQ(bytes.size(), 178u + 2u * 64 * 32 * 2 + 2u * 8);
+        EXPECT_TRUE(std::equal(frames.Pixels[1].begin(), frames.Pixels[1].end(),
+                               bytes.begin() + 178 + 64 * 32 * 2));
+    }
+    SerWriter writer(FixedClock());
+    for (const int bits : {8, 17})
+        EXPECT_TRUE(writer.CreateSerFile(folder.File("BAD.SER"), 64, 32, 16, bits).Failed());
+    EXPECT_EQ(SerPixelDepthField(false, 8), 8);
+    EXPECT_EQ(SerPixelDepthField(true, 10), 16);
+    EXPECT_EQ(SerPixelDepthField(true, 12), 12);
+}
+
+} // namespace
+} // namespace orbicap

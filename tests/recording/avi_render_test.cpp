@@ -216,5 +216,27 @@ TEST_F(RenderColour, BothDepthsGiveTheSamePictureOneSmaller) {
     EXPECT_EQ(differing, 0) << "the 8-bit picture is cut from another corner";
 }
 
+// Frames at the camera's own depth render from their top 8 bits: a 12-bit
+// frame (mono or colour) gives the picture of the same scene at 10 bits.
+TEST_F(RenderColour, TwelveBitFramesRenderAsTheirTenBitCounterparts) {
+    const int width = 64, height = 48;
+    std::mt19937 random(11);
+    std::vector<std::uint16_t> twelve(width * height), ten(width * height);
+    for (std::size_t k = 0; k < twelve.size(); ++k) {
+        twelve[k] = static_cast<std::uint16_t>(random() & 0xFFF);
+        ten[k] = static_cast<std::uint16_t>(twelve[k] >> 2);
+    }
+    for (const bool colour : {false, true}) {
+        RenderBitmap fromTwelve, fromTen;
+        auto f12 = Frame16(width, height, twelve);
+        f12->NativeBits = 12;
+        RenderFrame(*f12, colour, camera, fromTwelve, false, OverlayStyle{});
+        auto f10 = Frame16(width, height, ten);
+        RenderFrame(*f10, colour, camera, fromTen, false, OverlayStyle{});
+        EXPECT_EQ(fromTwelve.Width, colour ? width - 1 : width);
+        EXPECT_EQ(fromTwelve.Bits, fromTen.Bits) << (colour ? "colour" : "mono");
+    }
+}
+
 } // namespace
 } // namespace orbicap

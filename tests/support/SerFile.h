@@ -41,7 +41,7 @@ struct SerFile {
         Height = I32(header, 30);
         Depth = I32(header, 34);
         FrameCount = I32(header, 38);
-        const std::size_t bps = Depth == 16 ? 2 : 1;
+        const std::size_t bps = Depth > 8 ? 2 : 1;
         const std::uint64_t frameBytes = std::uint64_t(Width) * Height * bps;
         if (FrameCount < 0 || 178 + FrameCount * frameBytes > Size)
             return;
