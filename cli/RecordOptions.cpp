@@ -1,6 +1,7 @@
 #include "RecordOptions.h"
 
 #include "capture/IndiOption.h"
+#include "pipeline/TrackingCrop.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -43,9 +44,9 @@ QString CheckOut(const QString& out) {
 
 // Options that take a value, as --name VALUE or --name=VALUE.
 bool TakesValue(const QString& option) {
-    static const char* const kNames[] = {"--out",         "--format", "--frames",      "--seconds",
-                                         "--exposure",    "--gain",   "--resolution",  "--driver",
-                                         "--queue-limit", "--indi",   "--frames-ahead"};
+    static const char* const kNames[] = {"--out",         "--format", "--frames",       "--seconds",
+                                         "--exposure",    "--gain",   "--resolution",   "--driver",
+                                         "--queue-limit", "--indi",   "--frames-ahead", "--track"};
     for (const char* name : kNames)
         if (option == QLatin1String(name))
             return true;
@@ -55,9 +56,13 @@ bool TakesValue(const QString& option) {
 // Options that only switch something on: the member they set, or null.
 bool RecordOptions::*FlagOption(const QString& option) {
     static const std::pair<const char*, bool RecordOptions::*> kFlags[] = {
-        {"--ten-bit", &RecordOptions::TenBit},  {"--color", &RecordOptions::Color},
-        {"--overlay", &RecordOptions::Overlay}, {"--stats", &RecordOptions::Stats},
-        {"--no-log", &RecordOptions::NoLog},    {"--fits-keywords", &RecordOptions::FitsKeywords}};
+        {"--ten-bit", &RecordOptions::TenBit},
+        {"--color", &RecordOptions::Color},
+        {"--overlay", &RecordOptions::Overlay},
+        {"--stats", &RecordOptions::Stats},
+        {"--no-log", &RecordOptions::NoLog},
+        {"--fits-keywords", &RecordOptions::FitsKeywords},
+        {"--quality-file", &RecordOptions::QualityFile}};
     for (const auto& [name, member] : kFlags)
         if (option == QLatin1String(name))
             return member;
@@ -95,6 +100,10 @@ const char* RecordUsage() {
            "  --no-log                no capture log NAME.txt beside the recording\n"
            "  --fits-keywords         DATE-OBS, EXPTIME, GAIN, INSTRUME and SWCREATE in FITS\n"
            "                          headers\n"
+           "  --quality-file          NAME.csv beside the recording: each frame's number, UTC\n"
+           "                          start, quality and, while tracking, its square's corner\n"
+           "  --track SIZE            record only the SIZE x SIZE square centred on the object\n"
+           "                          (256, 320, 400, 512 or 640; smaller than the frame)\n"
            "  --help                  this text\n"
            "\n"
            "Ctrl+C ends the recording at the next frame and keeps the file complete.\n";
@@ -188,6 +197,11 @@ ParseResult ParseRecordOptions(const QStringList& arguments) {
             if (!n)
                 return fail(QStringLiteral("--frames-ahead takes a number from 1 to 99999"));
             o.FramesAhead = *n;
+        } else if (a == "--track") {
+            const auto n = ParseInt(*v, 1, 99999);
+            if (!n || !IsTrackSize(*n))
+                return fail(QStringLiteral("--track takes 256, 320, 400, 512 or 640"));
+            o.TrackSize = *n;
         } else if (a == "--driver") {
             o.Driver = v->toStdString();
         } else if (a == "--indi") {

@@ -31,6 +31,8 @@ struct RecordOptions {
     bool Stats = false;
     bool NoLog = false;        // no capture log beside the recording
     bool FitsKeywords = false; // observation keywords in FITS headers
+    bool QualityFile = false;  // frame quality file NAME.csv beside the recording
+    int TrackSize = 0;         // record the square around the object; 0: whole frames
 };
 
 struct ParseResult {

@@ -13,7 +13,8 @@ TFocusForm::TFocusForm()
                            Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("FocusForm"));
     setWindowTitle(QStringLiteral("FOCUS AID"));
-    setFixedSize(289, 339);
+    // The peak's area as it always was, and the quality below it.
+    setFixedSize(289, 481);
     focusPreview_ = new QLabel(this);
     focusPreview_->setObjectName(QStringLiteral("FocusPreview"));
     focusPreview_->setGeometry(8, 8, 272, 268);
@@ -31,6 +32,23 @@ TFocusForm::TFocusForm()
     maxBright_->setPalette(palette);
     maxBright_->move(104, 286);
     maxBright_->resize(120, 45);
+    quality_ = new QLabel(QStringLiteral("QUALITY -"), this);
+    quality_->setObjectName(QStringLiteral("Quality"));
+    QFont qualityFont(QStringLiteral("Tahoma"));
+    qualityFont.setPixelSize(18);
+    qualityFont.setBold(true);
+    quality_->setFont(qualityFont);
+    quality_->setPalette(palette);
+    quality_->setAlignment(Qt::AlignCenter);
+    quality_->setGeometry(8, 337, 272, 24);
+    qualityChart_ = new XYChart(this);
+    qualityChart_->setObjectName(QStringLiteral("QualityChart"));
+    qualityChart_->setGeometry(8, 363, 272, 110);
+    qualityChart_->SetMargins(26, 4, 6, 12);
+    qualityChart_->SetScaleNumbers(true);
+    qualityChart_->SetDataColor(Qt::red);
+    qualityChart_->SetXRange(-static_cast<double>(QualityHistory::kSpanMs) / 1000.0, 0.0);
+    qualityChart_->SetYRange(0.0, ChartTop(0.0));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(0, screen->geometry().height() - height() - 30);
 }
@@ -38,6 +56,23 @@ TFocusForm::TFocusForm()
 void TFocusForm::ShowFocus(const QImage& preview, const QString& peak) {
     maxBright_->setText(peak);
     focusPreview_->setPixmap(QPixmap::fromImage(preview));
+}
+
+void TFocusForm::ShowQuality(double score, const QualityHistory& history, Tick now) {
+    quality_->setText(QStringLiteral("QUALITY %1").arg(score, 0, 'f', 2));
+    qualityChart_->Clear();
+    bool first = true;
+    for (const QualityHistory::Sample& s : history.Samples()) {
+        // Seconds before now: the newest point is on the right edge.
+        const double x = -static_cast<double>(static_cast<Tick>(now - s.At)) / 1000.0;
+        if (first)
+            qualityChart_->MoveTo(x, s.Score);
+        else
+            qualityChart_->LineTo(x, s.Score);
+        first = false;
+    }
+    qualityChart_->SetYRange(0.0, ChartTop(history.Highest()));
+    qualityChart_->Redraw();
 }
 
 void TFocusForm::showEvent(QShowEvent* event) {

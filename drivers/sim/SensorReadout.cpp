@@ -108,8 +108,9 @@ void ReadOutRegion(const SkyScene& scene, const CameraSettings& s, std::uint32_t
     const float fx = -shiftX - floorX;
     const float fy = -shiftY - floorY;
     const float w00 = (1 - fx) * (1 - fy), w01 = fx * (1 - fy), w10 = (1 - fx) * fy, w11 = fx * fy;
-    const int offsetX = s.OriginX() + static_cast<int>(floorX);
-    const int offsetY = s.OriginY() + static_cast<int>(floorY);
+    // A scene that drifted right by d shows at window column c what it had at c - d.
+    const int offsetX = s.OriginX() + static_cast<int>(floorX) - s.driftX;
+    const int offsetY = s.OriginY() + static_cast<int>(floorY) - s.driftY;
 
     const float* planes[3] = {};
     for (int c = 0; c < scene.Channels(); ++c)

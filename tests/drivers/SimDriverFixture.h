@@ -37,9 +37,9 @@ protected:
     void TearDown() override { ClearKnobs(); }
 
     static void ClearKnobs() {
-        for (const char* name :
-             {"ORBICAP_SIM_NO_CAMERA", "ORBICAP_SIM_MODEL", "ORBICAP_SIM_SEED", "ORBICAP_SIM_STAMP",
-              "ORBICAP_SIM_STALL_AFTER", "ORBICAP_SIM_UNPACED", "ORBICAP_SIM_SCENE"})
+        for (const char* name : {"ORBICAP_SIM_NO_CAMERA", "ORBICAP_SIM_MODEL", "ORBICAP_SIM_SEED",
+                                 "ORBICAP_SIM_STAMP", "ORBICAP_SIM_STALL_AFTER",
+                                 "ORBICAP_SIM_UNPACED", "ORBICAP_SIM_SCENE", "ORBICAP_SIM_DRIFT"})
             unsetenv(name);
     }
 
