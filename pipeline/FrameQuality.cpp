@@ -17,30 +17,35 @@ using quality::PixelBox;
 // What an object must rise above the sky at the least, in 8-bit levels; the
 // noise of the sky raises it further.
 constexpr int kMinimumContrast8 = 3;
-// The lowest and highest of the 128 samples a cell reads from normal noise
-// lie about 2.6 standard deviations either side of its mean.
-constexpr double kSpreadPerSigma = 5.2;
+// The lowest and highest of the 256 samples a cell reads from normal noise
+// lie on average 5.66 standard deviations apart.
+constexpr double kSpreadPerSigma = 5.66;
 // Samples the score and the centre read at most: enough for a steady figure,
 // few enough that a frame filled by the sun costs no more than a planet.
-constexpr int kSampleBudget = 16384;
+constexpr int kSampleBudget = 8192;
 
 int MinimumContrast(const FrameView& frame) {
     return frame.Is16Bit ? 4 * kMinimumContrast8 : kMinimumContrast8;
 }
 
-// The median of the values, counted into at most 1024 bins.
+// The median of the values, counted into at most 1024 bins. Four tables
+// take turns so that runs of equal values (the sky) do not wait on each
+// other's counts.
 int Median(const std::vector<std::uint16_t>& values) {
     const std::uint16_t highest = *std::max_element(values.begin(), values.end());
     int shift = 0;
     while ((highest >> shift) >= 1024)
         ++shift;
-    std::array<std::uint32_t, 1024> bins{};
-    for (const std::uint16_t v : values)
-        ++bins[static_cast<std::size_t>(v >> shift)];
+    const std::size_t bins = static_cast<std::size_t>(highest >> shift) + 1;
+    std::array<std::array<std::uint32_t, 1024>, 4> tables;
+    for (auto& table : tables)
+        std::fill_n(table.begin(), bins, 0u);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        ++tables[i & 3][static_cast<std::size_t>(values[i] >> shift)];
     const std::size_t half = values.size() / 2;
     std::size_t seen = 0;
-    for (std::size_t bin = 0; bin < bins.size(); ++bin) {
-        seen += bins[bin];
+    for (std::size_t bin = 0; bin < bins; ++bin) {
+        seen += tables[0][bin] + tables[1][bin] + tables[2][bin] + tables[3][bin];
         if (seen > half)
             return static_cast<int>(bin << shift);
     }
@@ -138,10 +143,10 @@ FrameObject FindObject(const FrameView& frame) {
     if (blob.Cells == 0)
         return object;
     object.Found = true;
-    object.X0 = std::max(0, (blob.X0 - 1) * kObjectCell);
-    object.Y0 = std::max(0, (blob.Y0 - 1) * kObjectCell);
-    object.X1 = std::min(frame.Width, (blob.X1 + 2) * kObjectCell);
-    object.Y1 = std::min(frame.Height, (blob.Y1 + 2) * kObjectCell);
+    object.X0 = std::max(0, (blob.X0 - 1) * kCellWidth);
+    object.Y0 = std::max(0, (blob.Y0 - 1) * kCellHeight);
+    object.X1 = std::min(frame.Width, (blob.X1 + 2) * kCellWidth);
+    object.Y1 = std::min(frame.Height, (blob.Y1 + 2) * kCellHeight);
     return object;
 }
 

@@ -24,8 +24,10 @@ struct FrameObject {
     double Noise = 0.0;
 };
 
-// Side of the square cells the object is looked for in.
-inline constexpr int kObjectCell = 16;
+// The cells the object is looked for in: wide, so that few are summed up,
+// and low, so that a planet's moon falls in cells of its own.
+inline constexpr int kCellWidth = 32;
+inline constexpr int kCellHeight = 16;
 
 FrameObject FindObject(const FrameView& frame);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #if defined(__x86_64__)
 #include <emmintrin.h>
@@ -29,26 +30,36 @@ std::size_t Index(const FrameView& frame, int x, int y) {
            static_cast<std::size_t>(x);
 }
 
-int CellCount(int pixels) {
-    return (pixels + kObjectCell - 1) / kObjectCell;
+int CellCount(int pixels, int side) {
+    return (pixels + side - 1) / side;
 }
 
 void ShapeGrid(const FrameView& frame, CellGrid& grid) {
-    grid.Columns = CellCount(frame.Width);
-    grid.Rows = CellCount(frame.Height);
+    grid.Columns = CellCount(frame.Width, kCellWidth);
+    grid.Rows = CellCount(frame.Height, kCellHeight);
     const auto cells = static_cast<std::size_t>(grid.Columns) * grid.Rows;
     grid.Min.assign(cells, 0xFFFF);
     grid.Max.assign(cells, 0);
 }
 
+// Cells from column firstColumn on, each kept in registers while it is read.
 template <typename T> void CellExtremesOf(const FrameView& frame, CellGrid& grid, int firstColumn) {
-    for (int y = 0; y < frame.Height; y += 2) {
-        const std::size_t cellRow = static_cast<std::size_t>(y / kObjectCell) * grid.Columns;
-        for (int x = firstColumn; x < frame.Width; ++x) {
-            const T v = SampleAt<T>(frame.Pixels, Index(frame, x, y));
-            const std::size_t cell = cellRow + static_cast<std::size_t>(x / kObjectCell);
-            grid.Min[cell] = std::min<std::uint16_t>(grid.Min[cell], v);
-            grid.Max[cell] = std::max<std::uint16_t>(grid.Max[cell], v);
+    for (int cy = 0; cy < grid.Rows; ++cy) {
+        const int yEnd = std::min(frame.Height, (cy + 1) * kCellHeight);
+        for (int x0 = firstColumn; x0 < frame.Width; x0 = (x0 / kCellWidth + 1) * kCellWidth) {
+            const int xEnd = std::min(frame.Width, (x0 / kCellWidth + 1) * kCellWidth);
+            T low = static_cast<T>(~T{0});
+            T high = 0;
+            for (int y = cy * kCellHeight; y < yEnd; y += 2)
+                for (int x = x0; x < xEnd; ++x) {
+                    const T v = SampleAt<T>(frame.Pixels, Index(frame, x, y));
+                    low = std::min(low, v);
+                    high = std::max(high, v);
+                }
+            const std::size_t cell = static_cast<std::size_t>(cy) * grid.Columns +
+                                     static_cast<std::size_t>(x0 / kCellWidth);
+            grid.Min[cell] = low;
+            grid.Max[cell] = high;
         }
     }
 }
@@ -127,40 +138,69 @@ std::uint64_t LaneTotal(__m128i lanes) {
     return std::uint64_t{v[0]} + v[1] + v[2] + v[3];
 }
 
+// The lowest and highest byte of low and high, reduced at once: the lowest
+// as it is, the highest inverted, each in one half of the vector.
+std::pair<int, int> Extremes(__m128i low, __m128i high) {
+    low = _mm_min_epu8(low, _mm_srli_si128(low, 8));
+    high = _mm_max_epu8(high, _mm_srli_si128(high, 8));
+    __m128i both = _mm_unpacklo_epi64(low, _mm_xor_si128(high, _mm_set1_epi8(-1)));
+    both = _mm_min_epu8(both, _mm_srli_epi64(both, 32));
+    both = _mm_min_epu8(both, _mm_srli_epi64(both, 16));
+    both = _mm_min_epu8(both, _mm_srli_epi64(both, 8));
+    return {_mm_cvtsi128_si32(both) & 0xFF,
+            255 - (_mm_cvtsi128_si32(_mm_unpackhi_epi64(both, both)) & 0xFF)};
+}
+
 void CellExtremes8(const FrameView& frame, CellGrid& grid) {
-    const int fullColumns = frame.Width / kObjectCell;
+    const int fullColumns = frame.Width / kCellWidth;
     for (int cy = 0; cy < grid.Rows; ++cy) {
-        const int yEnd = std::min(frame.Height, (cy + 1) * kObjectCell);
+        const int yEnd = std::min(frame.Height, (cy + 1) * kCellHeight);
         for (int cx = 0; cx < fullColumns; ++cx) {
             __m128i low = _mm_set1_epi8(-1);
             __m128i high = _mm_setzero_si128();
-            for (int y = cy * kObjectCell; y < yEnd; y += 2) {
-                const __m128i v = Load(frame.Pixels + Index(frame, cx * kObjectCell, y));
+            for (int y = cy * kCellHeight; y < yEnd; y += 2) {
+                const std::uint8_t* p = frame.Pixels + Index(frame, cx * kCellWidth, y);
+                const __m128i a = Load(p);
+                const __m128i b = Load(p + 16);
+                low = _mm_min_epu8(low, _mm_min_epu8(a, b));
+                high = _mm_max_epu8(high, _mm_max_epu8(a, b));
+            }
+            const auto [lowest, highest] = Extremes(low, high);
+            const std::size_t cell = static_cast<std::size_t>(cy) * grid.Columns + cx;
+            grid.Min[cell] = static_cast<std::uint16_t>(lowest);
+            grid.Max[cell] = static_cast<std::uint16_t>(highest);
+        }
+        // A last cell cut short by the frame's edge: whole vectors, then singly.
+        const int x0 = fullColumns * kCellWidth;
+        if (x0 == frame.Width)
+            continue;
+        const int vectorEnd = x0 + (frame.Width - x0) / 16 * 16;
+        __m128i low = _mm_set1_epi8(-1);
+        __m128i high = _mm_setzero_si128();
+        int lowRest = 255, highRest = 0;
+        for (int y = cy * kCellHeight; y < yEnd; y += 2) {
+            const std::uint8_t* row = frame.Pixels + Index(frame, 0, y);
+            for (int x = x0; x < vectorEnd; x += 16) {
+                const __m128i v = Load(row + x);
                 low = _mm_min_epu8(low, v);
                 high = _mm_max_epu8(high, v);
             }
-            low = _mm_min_epu8(low, _mm_srli_si128(low, 8));
-            low = _mm_min_epu8(low, _mm_srli_si128(low, 4));
-            low = _mm_min_epu8(low, _mm_srli_si128(low, 2));
-            low = _mm_min_epu8(low, _mm_srli_si128(low, 1));
-            high = _mm_max_epu8(high, _mm_srli_si128(high, 8));
-            high = _mm_max_epu8(high, _mm_srli_si128(high, 4));
-            high = _mm_max_epu8(high, _mm_srli_si128(high, 2));
-            high = _mm_max_epu8(high, _mm_srli_si128(high, 1));
-            const std::size_t cell = static_cast<std::size_t>(cy) * grid.Columns + cx;
-            grid.Min[cell] = static_cast<std::uint16_t>(_mm_cvtsi128_si32(low) & 0xFF);
-            grid.Max[cell] = static_cast<std::uint16_t>(_mm_cvtsi128_si32(high) & 0xFF);
+            for (int x = vectorEnd; x < frame.Width; ++x) {
+                lowRest = std::min<int>(lowRest, row[x]);
+                highRest = std::max<int>(highRest, row[x]);
+            }
         }
+        const auto [lowest, highest] = Extremes(low, high);
+        const std::size_t cell = static_cast<std::size_t>(cy) * grid.Columns + fullColumns;
+        grid.Min[cell] = static_cast<std::uint16_t>(std::min(lowest, lowRest));
+        grid.Max[cell] = static_cast<std::uint16_t>(std::max(highest, highRest));
     }
-    // A last cell cut short by the frame's edge.
-    if (fullColumns * kObjectCell < frame.Width)
-        CellExtremesOf<std::uint8_t>(frame, grid, fullColumns * kObjectCell);
 }
 
 // The same for 16-bit samples, two vectors per cell row. SSE2 compares 16-bit
 // lanes as signed numbers; flipping the top bit keeps the unsigned order.
 void CellExtremes16(const FrameView& frame, CellGrid& grid) {
-    const int fullColumns = frame.Width / kObjectCell;
+    const int fullColumns = frame.Width / kCellWidth;
     const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
     auto lowest = [](__m128i v) {
         v = _mm_min_epi16(v, _mm_srli_si128(v, 8));
@@ -175,16 +215,17 @@ void CellExtremes16(const FrameView& frame, CellGrid& grid) {
         return v;
     };
     for (int cy = 0; cy < grid.Rows; ++cy) {
-        const int yEnd = std::min(frame.Height, (cy + 1) * kObjectCell);
+        const int yEnd = std::min(frame.Height, (cy + 1) * kCellHeight);
         for (int cx = 0; cx < fullColumns; ++cx) {
             __m128i low = _mm_set1_epi16(0x7FFF);
             __m128i high = _mm_set1_epi16(static_cast<short>(0x8000));
-            for (int y = cy * kObjectCell; y < yEnd; y += 2) {
-                const std::uint8_t* p = frame.Pixels + 2 * Index(frame, cx * kObjectCell, y);
-                const __m128i a = _mm_xor_si128(Load(p), flip);
-                const __m128i b = _mm_xor_si128(Load(p + 16), flip);
-                low = _mm_min_epi16(low, _mm_min_epi16(a, b));
-                high = _mm_max_epi16(high, _mm_max_epi16(a, b));
+            for (int y = cy * kCellHeight; y < yEnd; y += 2) {
+                const std::uint8_t* p = frame.Pixels + 2 * Index(frame, cx * kCellWidth, y);
+                for (int part = 0; part < 4; ++part) {
+                    const __m128i v = _mm_xor_si128(Load(p + 16 * part), flip);
+                    low = _mm_min_epi16(low, v);
+                    high = _mm_max_epi16(high, v);
+                }
             }
             const std::size_t cell = static_cast<std::size_t>(cy) * grid.Columns + cx;
             grid.Min[cell] =
@@ -193,8 +234,8 @@ void CellExtremes16(const FrameView& frame, CellGrid& grid) {
                 static_cast<std::uint16_t>((_mm_cvtsi128_si32(highest(high)) & 0xFFFF) ^ 0x8000);
         }
     }
-    if (fullColumns * kObjectCell < frame.Width)
-        CellExtremesOf<std::uint16_t>(frame, grid, fullColumns * kObjectCell);
+    if (fullColumns * kCellWidth < frame.Width)
+        CellExtremesOf<std::uint16_t>(frame, grid, fullColumns * kCellWidth);
 }
 
 GradientSums SumGradients8(const FrameView& frame, const PixelBox& box, int step, int background) {

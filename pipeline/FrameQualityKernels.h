@@ -10,9 +10,9 @@
 // a vector form that must give the same sums.
 namespace orbicap::quality {
 
-// Lowest and highest sample of each kObjectCell x kObjectCell cell, read from
-// every second row (an object smaller than two rows is no object). Cells at
-// the right and bottom edges may be cut short.
+// Lowest and highest sample of each kCellWidth x kCellHeight cell, read from
+// every second row (an object smaller than two rows is no object): 256
+// samples a cell. Cells at the right and bottom edges may be cut short.
 struct CellGrid {
     int Columns = 0;
     int Rows = 0;
