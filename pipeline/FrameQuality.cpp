@@ -23,6 +23,9 @@ constexpr double kSpreadPerSigma = 5.66;
 // Samples the score and the centre read at most: enough for a steady figure,
 // few enough that a frame filled by the sun costs no more than a planet.
 constexpr int kSampleBudget = 8192;
+// The centre needs fewer: a planet's light is centred to a fraction of a
+// pixel from every fourth of its rows.
+constexpr int kCentreBudget = 4096;
 
 int MinimumContrast(const FrameView& frame) {
     return frame.Is16Bit ? 4 * kMinimumContrast8 : kMinimumContrast8;
@@ -117,10 +120,10 @@ bool Usable(const FrameView& frame) {
     return frame.Pixels && frame.Width > 0 && frame.Height > 0;
 }
 
-PixelBox SampledBox(const FrameObject& object) {
+PixelBox SampledBox(const FrameObject& object, int budget) {
     PixelBox box{object.X0, object.Y0, object.X1, object.Y1, 1};
     const long long pixels = static_cast<long long>(box.X1 - box.X0) * (box.Y1 - box.Y0);
-    box.RowStep = static_cast<int>(std::max(1LL, (pixels + kSampleBudget - 1) / kSampleBudget));
+    box.RowStep = static_cast<int>(std::max(1LL, (pixels + budget - 1) / budget));
     return box;
 }
 
@@ -155,7 +158,7 @@ double QualityScore(const FrameView& frame, const FrameObject& object, bool colo
         return 0.0;
     const int step = colourMosaic ? 2 : 1;
     const quality::GradientSums sums =
-        quality::SumGradients(frame, SampledBox(object), step, object.Background);
+        quality::SumGradients(frame, SampledBox(object, kSampleBudget), step, object.Background);
     // Noise of variance v adds 2 v to each of a pixel's two differences and v
     // to its brightness.
     const double variance = object.Noise * object.Noise;
@@ -176,7 +179,7 @@ std::optional<ObjectPoint> ObjectCentre(const FrameView& frame, const FrameObjec
     if (!Usable(frame) || !object.Found)
         return std::nullopt;
     const quality::WeightSums sums =
-        quality::SumWeights(frame, SampledBox(object), object.Threshold);
+        quality::SumWeights(frame, SampledBox(object, kCentreBudget), object.Threshold);
     if (sums.Weight == 0)
         return std::nullopt;
     const auto weight = static_cast<double>(sums.Weight);

@@ -8,6 +8,24 @@
 
 namespace orbicap {
 
+namespace {
+
+// A readout in red bold Tahoma of the given pixel height.
+QLabel* RedReadout(const QString& text, const QString& name, int pixels, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(pixels);
+    font.setBold(true);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::red);
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
 TFocusForm::TFocusForm()
     : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                            Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
@@ -21,24 +39,10 @@ TFocusForm::TFocusForm()
     QImage blank(272, 268, QImage::Format_RGB32);
     blank.fill(Qt::black);
     focusPreview_->setPixmap(QPixmap::fromImage(blank));
-    maxBright_ = new QLabel(QStringLiteral("000"), this);
-    maxBright_->setObjectName(QStringLiteral("MaxBright"));
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(37);
-    font.setBold(true);
-    maxBright_->setFont(font);
-    QPalette palette = maxBright_->palette();
-    palette.setColor(QPalette::WindowText, Qt::red);
-    maxBright_->setPalette(palette);
+    maxBright_ = RedReadout(QStringLiteral("000"), QStringLiteral("MaxBright"), 37, this);
     maxBright_->move(104, 286);
     maxBright_->resize(120, 45);
-    quality_ = new QLabel(QStringLiteral("QUALITY -"), this);
-    quality_->setObjectName(QStringLiteral("Quality"));
-    QFont qualityFont(QStringLiteral("Tahoma"));
-    qualityFont.setPixelSize(18);
-    qualityFont.setBold(true);
-    quality_->setFont(qualityFont);
-    quality_->setPalette(palette);
+    quality_ = RedReadout(QStringLiteral("QUALITY -"), QStringLiteral("Quality"), 18, this);
     quality_->setAlignment(Qt::AlignCenter);
     quality_->setGeometry(8, 337, 272, 24);
     qualityChart_ = new XYChart(this);

@@ -1,6 +1,7 @@
 // orbicap-record following a drifting planet on the simulator: the tracking
 // square, the frame quality file and the quality in the capture log.
 #include "tests/support/SimCamera.h"
+#include "tests/support/TextLines.h"
 
 #include <gtest/gtest.h>
 
@@ -76,18 +77,10 @@ std::pair<double, double> Centroid(const std::vector<std::uint8_t>& f, int w, in
     return {sx / sum, sy / sum};
 }
 
-QStringList Lines(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
-    return lines;
-}
+using test::TextLines;
 
 QString LogValue(const QString& path, const QString& key) {
-    for (const QString& line : Lines(path))
+    for (const QString& line : TextLines(path))
         if (line.startsWith(key + "="))
             return line.mid(key.size() + 1);
     return QStringLiteral("<no %1>").arg(key);
@@ -123,7 +116,7 @@ TEST_F(HeadlessTracking, TheSquareHoldsTheDriftingPlanetInItsMiddle) {
     }
     EXPECT_LT(worst, 3.0);
 
-    const QStringList csv = Lines(Base() + "_00000.csv");
+    const QStringList csv = TextLines(Base() + "_00000.csv");
     ASSERT_EQ(csv.size(), 300);
     int xLow = 1 << 30, xHigh = -1, yLow = 1 << 30, yHigh = -1, biggestStep = 0;
     int previousX = -1, previousY = -1;

@@ -10,6 +10,7 @@
 #include "tests/recording/avi_support.h"
 
 #include "tests/support/StatusCheck.h"
+#include "tests/support/TextLines.h"
 
 #include <gtest/gtest.h>
 
@@ -36,15 +37,7 @@ public:
 constexpr int kWidth = 400, kHeight = 300, kSquare = 256;
 constexpr int kDiscX0 = 150, kDiscY = 140, kDiscStep = 6;
 
-QStringList Lines(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
-    return lines;
-}
+using test::TextLines;
 
 class RecordingQualityTest : public ::testing::Test, protected test::RecorderRig<QuietView> {
 protected:
@@ -150,7 +143,7 @@ TEST_P(TrackedFormats, EveryFrameIsTheSquareAroundTheDisc) {
     }
 
     // The quality file names each frame's square; the log the recorded size.
-    const QStringList csv = Lines(Name() + "_00000.csv");
+    const QStringList csv = TextLines(Name() + "_00000.csv");
     ASSERT_EQ(csv.size(), 3);
     for (int i = 0; i < 3; ++i) {
         const QStringList f = csv[i].split(',');
@@ -159,7 +152,7 @@ TEST_P(TrackedFormats, EveryFrameIsTheSquareAroundTheDisc) {
         EXPECT_EQ(f[3].toInt(), Expected(i).X) << i;
         EXPECT_EQ(f[4].toInt(), Expected(i).Y) << i;
     }
-    EXPECT_TRUE(Lines(Name() + "_00000.txt").contains("resolution=256x256"));
+    EXPECT_TRUE(TextLines(Name() + "_00000.txt").contains("resolution=256x256"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, TrackedFormats,
@@ -174,7 +167,7 @@ TEST_F(RecordingQualityTest, WithoutTrackingFramesAreWholeAndTheFileListsTheirQu
     Record(kFormatSER, 2);
     const std::vector<std::uint8_t> ser = test::ReadFileBytes(recorder.FilesWritten().front());
     EXPECT_EQ(test::ReadLe<std::int32_t>(ser, 26), kWidth);
-    const QStringList csv = Lines(Name() + "_00000.csv");
+    const QStringList csv = TextLines(Name() + "_00000.csv");
     ASSERT_EQ(csv.size(), 2);
     EXPECT_EQ(csv[0].split(',').size(), 3) << csv[0].toStdString();
     EXPECT_EQ(
@@ -193,7 +186,7 @@ TEST_F(RecordingQualityTest, OffByDefaultAndNamedLikeTheLogWhenItsNameIsTaken) {
     QFile(Name() + "_00000.csv").open(QIODevice::WriteOnly);
     Record(kFormatFIT, 1);
     EXPECT_TRUE(QFile::exists(Name() + "_00000-2.txt"));
-    EXPECT_EQ(Lines(Name() + "_00000-2.csv").size(), 1);
+    EXPECT_EQ(TextLines(Name() + "_00000-2.csv").size(), 1);
 }
 
 TEST_F(RecordingQualityTest, AFileThatCannotBeWrittenIsAbsentAndReported) {
