@@ -1,12 +1,15 @@
 // Frame pipeline kernels, each beside memcpy of the same output bytes (or,
 // for the histogram, beside the plain one-table counting loop) in the same
 // run. Compare: ProcessFrame8 / Memcpy/360960, ProcessFrame10 / Memcpy/721920,
-// GreyDisplay/Z / Memcpy/<display bytes at Z>, HistogramCount / HistogramPlainLoop.
+// GreyDisplay/Z / Memcpy/<display bytes at Z>, HistogramCount / HistogramPlainLoop,
+// QualityScore / Memcpy/360960, TrackCrop / Memcpy/360960.
 #include "bench/PipelineFixtures.h"
 #include "pipeline/CpuFeatures.h"
 #include "pipeline/DisplayScaler.h"
 #include "pipeline/FrameIntake.h"
+#include "pipeline/FrameQuality.h"
 #include "pipeline/HistogramCount.h"
+#include "pipeline/TrackingCrop.h"
 #include "pipeline/View.h"
 
 #include <benchmark/benchmark.h>
@@ -201,6 +204,33 @@ void HistogramPlainLoop(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * planet.size()));
 }
 BENCHMARK(HistogramPlainLoop)->ComputeStatistics("min", Fastest);
+
+// The score of one frame from scratch: the object search and the sums.
+void QualityScore(benchmark::State& state) {
+    const auto planet = PlanetFrame();
+    const FrameView frame{planet.data(), kW, kH, false};
+    for (auto _ : state) {
+        double score = orbicap::QualityScore(frame, false);
+        benchmark::DoNotOptimize(score);
+    }
+}
+BENCHMARK(QualityScore)->ComputeStatistics("min", Fastest);
+
+// What tracking adds to a stored frame: the object search, its centre and
+// the 320 x 320 square copied out.
+void TrackCrop(benchmark::State& state) {
+    const auto planet = PlanetFrame();
+    const FrameView frame{planet.data(), kW, kH, false};
+    ObjectTracker tracker(320);
+    std::vector<std::uint8_t> square(320u * 320u);
+    for (auto _ : state) {
+        const CropSquare placed = tracker.Follow(frame, FindObject(frame));
+        CutSquare(planet.data(), kW, false, placed, square.data());
+        benchmark::DoNotOptimize(square.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(TrackCrop)->ComputeStatistics("min", Fastest);
 
 } // namespace
 } // namespace orbicap

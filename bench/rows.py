@@ -75,10 +75,12 @@ def kernel_rows(build, wanted):
     # the same run; the memcpy figure stays in the note.
     specs.append(("display_z25", 1.3, "GreyDisplay/GreyDisplay/25", "SourceReads/25"))
     specs.append(("histogram", 0.5, "HistogramCount", "HistogramPlainLoop"))
+    specs.append(("quality_score", 1.5, "QualityScore", f"Memcpy/{FRAME8}"))
+    specs.append(("track_crop", 1.5, "TrackCrop", f"Memcpy/{FRAME8}"))
     specs = [s for s in specs if s[0] in wanted]
     if specs:
         medians = run_gbench(binary, "ProcessFrame|GreyDisplay/GreyDisplay/|Memcpy|Histogram"
-                                     "|SourceReads|MemoryTraffic")
+                                     "|SourceReads|MemoryTraffic|QualityScore|TrackCrop")
         for name, target, ours, limit in specs:
             row = Row(name, target)
             if ours in medians and limit in medians:
@@ -353,7 +355,8 @@ def indi_row(build, folder):
 
 
 ALL = ["intake8", "intake10", "display_z100", "display_z200", "display_z400", "display_z25",
-       "display_z50", "display_refresh_z400", "histogram", "ser_record", "ser_record16",
+       "display_z50", "display_refresh_z400", "histogram", "quality_score", "track_crop",
+       "ser_record", "ser_record16",
        "fits16_record", "avi_record", "queue_memory", "indi_stream"]
 
 

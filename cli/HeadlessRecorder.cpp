@@ -105,6 +105,8 @@ int RunHeadlessRecording(const RecordOptions& options, const std::string& execut
     recorder.OverlayVisible = options.Overlay;
     recorder.WriteCaptureLog = !options.NoLog;
     recorder.FitsObservationKeywords = options.FitsKeywords;
+    recorder.WriteQualityFile = options.QualityFile;
+    recorder.TrackSize = options.TrackSize;
     recorder.Setup.Model = CameraModelName(context.Camera.GetVIDPID());
     if (options.QueueLimitMb)
         recorder.QueueBudgetBytes = static_cast<std::uint64_t>(*options.QueueLimitMb) << 20;
@@ -185,8 +187,8 @@ int RunHeadlessRecording(const RecordOptions& options, const std::string& execut
         if (sinceProgress.elapsed() >= 1000 && recorder.IsRecording()) {
             sinceProgress.restart();
             const QString disk = recorder.DiskText();
-            std::fprintf(stderr, "%d frames stored, %zu queued%s\n", recorder.StoredFrames,
-                         queue.Length(),
+            std::fprintf(stderr, "%d frames stored, %zu queued, quality %.2f%s\n",
+                         recorder.StoredFrames, queue.Length(), recorder.Quality().LastScore(),
                          disk.isEmpty() ? "" : (", " + disk).toLocal8Bit().constData());
         }
         if (!recorder.IsRecording())

@@ -1,6 +1,7 @@
 #include "RecordOptions.h"
 
 #include "capture/IndiOption.h"
+#include "pipeline/TrackingCrop.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -49,7 +50,7 @@ bool TakesValue(const QString& option) {
     static const char* const kNames[] = {
         "--out",        "--format",  "--frames",      "--seconds", "--exposure",     "--gain",
         "--resolution", "--driver",  "--queue-limit", "--indi",    "--frames-ahead", "--wheel",
-        "--filter",     "--filters", "--roi",         "--depth"};
+        "--filter",     "--filters", "--roi",         "--depth",   "--track"};
     for (const char* name : kNames)
         if (option == QLatin1String(name))
             return true;
@@ -59,9 +60,13 @@ bool TakesValue(const QString& option) {
 // Options that only switch something on: the member they set, or null.
 bool RecordOptions::*FlagOption(const QString& option) {
     static const std::pair<const char*, bool RecordOptions::*> kFlags[] = {
-        {"--ten-bit", &RecordOptions::TenBit},  {"--color", &RecordOptions::Color},
-        {"--overlay", &RecordOptions::Overlay}, {"--stats", &RecordOptions::Stats},
-        {"--no-log", &RecordOptions::NoLog},    {"--fits-keywords", &RecordOptions::FitsKeywords}};
+        {"--ten-bit", &RecordOptions::TenBit},
+        {"--color", &RecordOptions::Color},
+        {"--overlay", &RecordOptions::Overlay},
+        {"--stats", &RecordOptions::Stats},
+        {"--no-log", &RecordOptions::NoLog},
+        {"--fits-keywords", &RecordOptions::FitsKeywords},
+        {"--quality-file", &RecordOptions::QualityFile}};
     for (const auto& [name, member] : kFlags)
         if (option == QLatin1String(name))
             return member;
@@ -109,6 +114,10 @@ const char* RecordUsage() {
            "  --filter NAME|SLOT      turn the wheel to this filter before recording\n"
            "  --filters A,B,...       one recording per filter, in turn, each with the same\n"
            "                          limit (files BASE_A_00000.SER, BASE_B_00000.SER, ...)\n"
+           "  --quality-file          NAME.csv beside the recording: each frame's number, UTC\n"
+           "                          start, quality and, while tracking, its square's corner\n"
+           "  --track SIZE            record only the SIZE x SIZE square centred on the object\n"
+           "                          (256, 320, 400, 512 or 640; smaller than the frame)\n"
            "  --help                  this text\n"
            "\n"
            "Ctrl+C ends the recording at the next frame and keeps the file complete.\n";
@@ -234,6 +243,11 @@ ParseResult ParseRecordOptions(const QStringList& arguments) {
             if (!n)
                 return fail(QStringLiteral("--frames-ahead takes a number from 1 to 99999"));
             o.FramesAhead = *n;
+        } else if (a == "--track") {
+            const auto n = ParseInt(*v, 1, 99999);
+            if (!n || !IsTrackSize(*n))
+                return fail(QStringLiteral("--track takes 256, 320, 400, 512 or 640"));
+            o.TrackSize = *n;
         } else if (a == "--driver") {
             o.Driver = v->toStdString();
         } else if (a == "--indi") {

@@ -47,6 +47,8 @@ struct RecordOptions {
     // The filters to record through, one recording each, in this order, by
     // name or slot number; empty: the wheel stays where it is.
     std::vector<std::string> Filters;
+    bool QualityFile = false; // frame quality file NAME.csv beside the recording
+    int TrackSize = 0;        // record the square around the object; 0: whole frames
 };
 
 struct ParseResult {

@@ -46,6 +46,18 @@ void TAVIExport::ResetForStart() {
     diskText_.clear();
     logFormat_ = RecordFormat;
     log_.Start(UtcMsFromLocalDayCount(NowAsDayCount(), UtcOffset100ns()));
+    quality_.Start(TrackSize);
+}
+
+Status TAVIExport::CheckTrackSize(int width, int height) const {
+    if (TrackSize <= 0 || TrackSizeFits(TrackSize, width, height))
+        return Status();
+    return Status::Failure(QStringLiteral("The tracking square of %1 x %1 does not fit in the "
+                                          "camera frame of %2 x %3: choose a smaller one.")
+                               .arg(TrackSize)
+                               .arg(width)
+                               .arg(height)
+                               .toStdString());
 }
 
 Status TAVIExport::CheckDiskRoom(const std::string& captureFileName, int width, int height,
@@ -66,6 +78,8 @@ void TAVIExport::Cancel() {
 Status TAVIExport::StartRecording(const std::string& fileName, int width, int height,
                                   bool is16Bit) {
     ResetForStart();
+    if (quality_.TrackSize() > 0)
+        width = height = quality_.TrackSize(); // every frame is cut to the square
     Status opened;
     if (RecordFormat == kFormatSER) {
         opened = ser_.CreateSerFile(fileName, width, height, is16Bit ? 16 : 8,
@@ -191,19 +205,21 @@ TAVIExport::StoreResult TAVIExport::StoreFrame() {
     ImageLst* frame = queue_.FrameQueueHead();
     if (!frame)
         return StoreResult::QueueEmpty;
+    // The whole frame, or while tracking the square cut out of it.
+    ImageLst& kept = quality_.Prepare(*frame, ColorCamera);
     Status stored;
     switch (RecordFormat) {
     case kFormatAVI:
-        stored = StoreAvi(*frame);
+        stored = StoreAvi(kept);
         break;
     case kFormatFIT:
-        stored = StoreFits(*frame);
+        stored = StoreFits(kept);
         break;
     case kFormatSER:
-        stored = StoreSer(*frame);
+        stored = StoreSer(kept);
         break;
     case kFormatBMP:
-        stored = StoreBmp(*frame);
+        stored = StoreBmp(kept);
         break;
     default:
         stored = Status::Failure("Unknown recording format");
@@ -213,11 +229,13 @@ TAVIExport::StoreResult TAVIExport::StoreFrame() {
         error_ = stored.Message();
         return StoreResult::Failed;
     }
-    log_.FrameStored(UtcMsFromLocalDayCount(frame->TimeStamp, UtcOffset100ns()));
+    const std::int64_t exposureUtcMs = UtcMsFromLocalDayCount(frame->TimeStamp, UtcOffset100ns());
+    log_.FrameStored(exposureUtcMs);
+    quality_.Stored(exposureUtcMs);
     if (!disk_.Started())
         disk_.Start(CaptureFolder(files_.front()),
-                    FrameBytes(RecordFormat, frame->Width, frame->Height, frame->Is16Bit,
-                               ColorCamera, avi_.Layer().UsesGrey()));
+                    FrameBytes(RecordFormat, kept.Width, kept.Height, kept.Is16Bit, ColorCamera,
+                               avi_.Layer().UsesGrey()));
     ++StoredFrames;
     queue_.DropOldestFrame();
     return StoreResult::Stored;
@@ -371,7 +389,18 @@ void TAVIExport::EndWithError(const std::string& message) {
 
 void TAVIExport::WriteLog() {
     // A per-frame recording that stored nothing has no file to sit beside.
-    if (!WriteCaptureLog || files_.empty())
+    if ((!WriteCaptureLog && !WriteQualityFile) || files_.empty())
+        return;
+    const SidecarPaths paths = SidecarPathsFor(files_.front(), WriteCaptureLog, WriteQualityFile);
+    if (WriteQualityFile) {
+        Status written = WriteFrameQualityFile(paths.Quality, quality_.FileText());
+        for (int tries = 0; written.IsNameTaken() && tries < kNameTakenRetries; ++tries)
+            written = WriteFrameQualityFile(SidecarPathsFor(files_.front(), false, true).Quality,
+                                            quality_.FileText());
+        if (written.Failed())
+            error_ = error_.empty() ? written.Message() : error_ + " " + written.Message();
+    }
+    if (!WriteCaptureLog)
         return;
     CaptureLogRecord record;
     record.Driver = camera_.Description();
@@ -386,8 +415,13 @@ void TAVIExport::WriteLog() {
     record.Frames = StoredFrames;
     record.Ending = !error_.empty() ? error_ : cancelled_ ? kEndedCancelled : kEndedAtLimit;
     log_.Fill(record, UtcMsFromLocalDayCount(NowAsDayCount(), UtcOffset100ns()));
-    if (const Status written = WriteCaptureLogBeside(files_.front(), FormatCaptureLog(record));
-        written.Failed())
+    quality_.Fill(record);
+    // The log keeps the name it pairs with; should another recording's log
+    // take that name first, it takes the next one free.
+    Status written = WriteCaptureLogFile(paths.Log, FormatCaptureLog(record));
+    if (written.IsNameTaken())
+        written = WriteCaptureLogBeside(files_.front(), FormatCaptureLog(record));
+    if (written.Failed())
         error_ = error_.empty() ? written.Message() : error_ + " " + written.Message();
 }
 

@@ -12,6 +12,7 @@
 #include "recording/DiskSpace.h"
 #include "recording/RecordFormat.h"
 #include "recording/RecorderView.h"
+#include "recording/RecordingQuality.h"
 #include "recording/RenderFrame.h"
 #include "recording/SER.h"
 
@@ -62,6 +63,17 @@ public:
     CameraSetup Setup;
     bool WriteCaptureLog = true;
     bool FitsObservationKeywords = false;
+
+    // The frame quality file NAME.csv beside each recording.
+    bool WriteQualityFile = false;
+    // Side of the square around the object that each frame is cut to while
+    // recording (0: whole frames). Taken when a recording starts.
+    int TrackSize = 0;
+    // Why frames of this size cannot be recorded with that square: it must
+    // be smaller than the frame.
+    Status CheckTrackSize(int width, int height) const;
+    // Quality and tracking of the current (or last) recording's frames.
+    const RecordingQuality& Quality() const { return quality_; }
 
     // Free space of the output folder; replaceable in tests.
     FreeSpaceSource FreeDiskSpace = FreeDiskBytes;
@@ -156,6 +168,7 @@ private:
     QString diskText_;
     CaptureLogTracker log_;
     int logFormat_ = kFormatFIT;
+    RecordingQuality quality_;
 };
 
 } // namespace orbicap

@@ -79,11 +79,23 @@ std::string FormatCaptureLog(const CaptureLogRecord& r) {
     std::snprintf(number, sizeof number, "%.2f", seconds > 0 ? r.Frames / seconds : 0.0);
     line("fps", number);
     line("queue_peak", std::to_string(r.QueuePeak));
+    // Empty when no frame was stored.
+    auto quality = [&](const char* key, double QualityFigures::*figure) {
+        if (r.Quality)
+            std::snprintf(number, sizeof number, "%.3f", (*r.Quality).*figure);
+        line(key, r.Quality ? number : "");
+    };
+    quality("quality_min", &QualityFigures::Min);
+    quality("quality_median", &QualityFigures::Median);
+    quality("quality_max", &QualityFigures::Max);
     line("ended", r.Ending);
     return text;
 }
 
-std::string CaptureLogPath(const std::string& firstFile) {
+namespace {
+
+// The recording's name without its extension and, for AVI, without "-PARTn".
+QString SidecarBase(const std::string& firstFile) {
     QString base = QString::fromStdString(firstFile);
     const qsizetype slash = base.lastIndexOf('/');
     const qsizetype dot = base.lastIndexOf('.');
@@ -96,10 +108,30 @@ std::string CaptureLogPath(const std::string& firstFile) {
         if (digits)
             base.truncate(part);
     }
-    QString path = base + QStringLiteral(".txt");
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = base + QStringLiteral("-%1.txt").arg(n);
-    return path.toStdString();
+    return base;
+}
+
+} // namespace
+
+SidecarPaths SidecarPathsFor(const std::string& firstFile, bool log, bool quality) {
+    const QString base = SidecarBase(firstFile);
+    auto taken = [log, quality](const QString& name) {
+        return (log && QFileInfo::exists(name + QStringLiteral(".txt"))) ||
+               (quality && QFileInfo::exists(name + QStringLiteral(".csv")));
+    };
+    QString name = base;
+    for (int n = 2; taken(name); ++n)
+        name = base + QStringLiteral("-%1").arg(n);
+    SidecarPaths paths;
+    if (log)
+        paths.Log = (name + QStringLiteral(".txt")).toStdString();
+    if (quality)
+        paths.Quality = (name + QStringLiteral(".csv")).toStdString();
+    return paths;
+}
+
+std::string CaptureLogPath(const std::string& firstFile) {
+    return SidecarPathsFor(firstFile, true, false).Log;
 }
 
 Status WriteCaptureLogFile(const std::string& path, const std::string& text) {
@@ -114,6 +146,10 @@ Status WriteCaptureLogBeside(const std::string& firstFile, const std::string& te
         if (!written.IsNameTaken() || tries == kNameTakenRetries)
             return written;
     }
+}
+
+Status WriteFrameQualityFile(const std::string& path, const std::string& text) {
+    return WriteWholeNewFile(path, text, "the frame quality file");
 }
 
 void CaptureLogTracker::Start(std::int64_t nowUtcMs) {

@@ -15,6 +15,13 @@ namespace orbicap {
 inline constexpr const char* kEndedAtLimit = "limit reached";
 inline constexpr const char* kEndedCancelled = "cancelled";
 
+// The quality scores of a recording's stored frames.
+struct QualityFigures {
+    double Min = 0.0;
+    double Median = 0.0;
+    double Max = 0.0;
+};
+
 // Everything a capture log says of one recording.
 struct CaptureLogRecord {
     std::string Driver;
@@ -30,6 +37,7 @@ struct CaptureLogRecord {
     std::int64_t StartUtcMs = 0; // milliseconds since 1899-12-30 00:00 UTC
     std::int64_t EndUtcMs = 0;
     std::size_t QueuePeak = 0;
+    std::optional<QualityFigures> Quality; // none: no frame was stored
     std::string Ending;
 };
 
@@ -42,6 +50,15 @@ std::string FormatCaptureLog(const CaptureLogRecord& record);
 // log may hold that name; it is never replaced: NAME-2.txt, NAME-3.txt, ...
 std::string CaptureLogPath(const std::string& firstFile);
 
+// The log and the frame quality file NAME.csv of a recording, named alike:
+// the first NAME under which none of the files asked for exists yet. An
+// empty path for a file not asked for.
+struct SidecarPaths {
+    std::string Log;
+    std::string Quality;
+};
+SidecarPaths SidecarPathsFor(const std::string& firstFile, bool log, bool quality);
+
 // Writes the text under a temporary name and renames it into place, so that
 // a log is either whole or absent; a path that exists by then is left alone
 // and the answer says its name is taken.
@@ -49,6 +66,8 @@ Status WriteCaptureLogFile(const std::string& path, const std::string& text);
 // The log of the recording whose first file is firstFile, at CaptureLogPath
 // or, should another log take that name first, the next one free.
 Status WriteCaptureLogBeside(const std::string& firstFile, const std::string& text);
+// The same for the frame quality file.
+Status WriteFrameQualityFile(const std::string& path, const std::string& text);
 
 // Follows a recording for its log: the time span of the frames it stored
 // and the longest the frame queue grew.

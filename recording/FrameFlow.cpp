@@ -48,9 +48,14 @@ void FrameFlow::FrameReady() {
     NewestTimeStamp = newest->TimeStamp;
     IntakeInputs inputs = Inputs ? Inputs() : IntakeInputs{};
     inputs.Recording = capture_.Recording;
+    const bool repaintOutstanding = Intake.PaintPending != -1;
     Intake.ProcessFrame({newest->Data.get(), newest->Width, newest->Height, newest->Is16Bit,
                          newest->SignificantBits(), newest->X, newest->Y},
                         inputs);
+    if (!repaintOutstanding && Intake.PaintPending != -1) // the frame is being displayed
+        Live.FrameDisplayed(
+            {Intake.FrameBitmap.Bits(), Intake.FrameWidth, Intake.FrameHeight, false},
+            recorder_.ColorCamera, recorder_.TrackSize, ticks_.Now());
     if (AfterFrame)
         AfterFrame();
 }

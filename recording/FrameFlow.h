@@ -3,6 +3,7 @@
 #include "capture/ImageList.h"
 #include "capture/VideoCapture.h"
 #include "pipeline/FrameIntake.h"
+#include "pipeline/LiveQuality.h"
 #include "recording/AVIExport.h"
 
 #include <QObject>
@@ -33,6 +34,8 @@ public:
     std::function<void(const std::string&)> CaptureFailed;
 
     FrameIntake Intake;
+    // Quality of the displayed frames, and the tracking square on them.
+    LiveQuality Live;
 
     // Frames announced so far, and announcements that found no frame.
     std::uint64_t FramesAnnounced = 0;

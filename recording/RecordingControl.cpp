@@ -117,6 +117,9 @@ Status RecordingControl::StartVideo(const QString& captureFileName, int exposure
     const Result<int> value = CountValue(count);
     if (value.Failed())
         return value.Outcome();
+    if (Status fits = recorder_.CheckTrackSize(capture_.CaptureWidth, capture_.CaptureHeight);
+        fits.Failed())
+        return fits;
     const std::string base =
         FilteredCaptureName(captureFileName.toStdString(), recorder_.Setup.Filter);
     if (Status room = recorder_.CheckDiskRoom(base, capture_.CaptureWidth, capture_.CaptureHeight,
@@ -160,6 +163,9 @@ Status RecordingControl::StartStills(const QString& captureFileName, int exposur
     const Result<int> value = CountValue(count);
     if (value.Failed())
         return value.Outcome();
+    if (Status fits = recorder_.CheckTrackSize(capture_.CaptureWidth, capture_.CaptureHeight);
+        fits.Failed())
+        return fits;
     if (Status room = recorder_.CheckDiskRoom(captureFileName.toStdString(), capture_.CaptureWidth,
                                               capture_.CaptureHeight, capture_.TenBitMode);
         room.Failed())

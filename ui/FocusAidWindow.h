@@ -1,5 +1,8 @@
 #pragma once
 
+#include "pipeline/QualityHistory.h"
+#include "widgets/XYChart.h"
+
 #include <QImage>
 #include <QLabel>
 #include <QWidget>
@@ -8,8 +11,10 @@
 
 namespace orbicap {
 
-// "FOCUS AID": the magnified focus area and its peak in large digits. Created
-// hidden, placed at the left edge of the screen 30 pixels above its bottom.
+// "FOCUS AID": the magnified focus area and its peak in large digits, and
+// below them the quality of the whole picture with its strip chart of the
+// last minute. Created hidden, placed at the left edge of the screen 30
+// pixels above its bottom.
 class TFocusForm : public QWidget {
 public:
     TFocusForm();
@@ -19,8 +24,12 @@ public:
     std::function<void(bool visible)> VisibilityChanged;
 
     void ShowFocus(const QImage& preview, const QString& peak);
+    // The quality of the displayed frame and the minute up to now.
+    void ShowQuality(double score, const QualityHistory& history, Tick now);
     QLabel* FocusPreview() const { return focusPreview_; }
     QLabel* MaxBright() const { return maxBright_; }
+    QLabel* Quality() const { return quality_; }
+    XYChart* QualityChart() const { return qualityChart_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -34,6 +43,8 @@ private:
     QLabel* focusPreview_;
     QLabel* maxBright_;
     bool placedWithFrame_ = false;
+    QLabel* quality_;
+    XYChart* qualityChart_;
 };
 
 } // namespace orbicap

@@ -5,6 +5,7 @@
 #include "recording/RecordFormat.h"
 #include "ui/NightVision.h"
 #include "ui/RecordingSettingsItems.h"
+#include "ui/TrackObjectItems.h"
 #include "widgets/GlassButton.h"
 #include "widgets/TrackBar.h"
 #include "widgets/UnitEdit.h"
@@ -257,6 +258,8 @@ void TForm1::BindCameraMenu() {
              });
     previewDuringCapture1_ = AddCheck(setup, QStringLiteral("Preview During Capture"),
                                       QStringLiteral("PreviewDuringCapture1"), false, nullptr);
+    AddTrackObjectMenu(setup, ctx_.Recorder, ctx_.CaptureThread,
+                       [this](const QString& text) { Message(text); });
 }
 
 } // namespace orbicap

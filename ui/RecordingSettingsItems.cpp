@@ -23,6 +23,7 @@ void AddRecordingSettingsItems(QMenu* menu, TAVIExport& recorder, const Settings
     const RecordingSettings settings = ReadRecordingSettings(store);
     recorder.WriteCaptureLog = settings.CaptureLog;
     recorder.FitsObservationKeywords = settings.FitsKeywords;
+    recorder.WriteQualityFile = settings.QualityFile;
     menu->addSeparator();
     AddItem(menu, QStringLiteral("Write Capture Log"), QStringLiteral("WriteCaptureLog1"),
             settings.CaptureLog, [&recorder, &store](bool on) {
@@ -34,6 +35,11 @@ void AddRecordingSettingsItems(QMenu* menu, TAVIExport& recorder, const Settings
             [&recorder, &store](bool on) {
                 recorder.FitsObservationKeywords = on;
                 WriteFitsKeywordsSetting(store, on);
+            });
+    AddItem(menu, QStringLiteral("Write Frame Quality File"), QStringLiteral("WriteQualityFile1"),
+            settings.QualityFile, [&recorder, &store](bool on) {
+                recorder.WriteQualityFile = on;
+                WriteQualityFileSetting(store, on);
             });
 }
 

@@ -1,6 +1,7 @@
 #include "ui/ToolsController.h"
 
 #include "aids/ExclusiveOr.h"
+#include "aids/TrackingOutline.h"
 #include "session/AppContext.h"
 #include "ui/FocusAidWindow.h"
 #include "ui/ImageView.h"
@@ -238,6 +239,10 @@ void ToolsController::DrawAids(QImage& display, bool fresh) {
     DrawMeasureLine(display);
     if (fresh && form2_->isVisible())
         DrawRoddierMarkers(display);
+    if (fresh && ctx_.Flow && ctx_.Flow->Live.Square)
+        XorOutline(display,
+                   TrackingOutlineRect(*ctx_.Flow->Live.Square, ctx_.Flow->Intake.FrameHeight,
+                                       ctx_.Display->ZoomPercent));
 }
 
 void ToolsController::AfterRefresh() {
@@ -252,6 +257,8 @@ void ToolsController::AfterRefresh() {
     const QSize target = focusForm_->FocusPreview()->size();
     focusForm_->ShowFocus(FocusPreviewImage(intake.FrameBitmap, FocusCentre, target),
                           FocusPeakText(peak));
+    const LiveQuality& live = ctx_.Flow->Live;
+    focusForm_->ShowQuality(live.Score, live.History, ctx_.Ticks.Now());
 }
 
 // ---- Measurement ----

@@ -44,6 +44,9 @@ struct CameraSettings {
     // Where the scene's slow drift stands (the star's focus); always 0 for
     // scenes that hold still.
     int sceneStep = 0;
+    // How far a drifting scene has moved across the sensor, in pixels.
+    int driftX = 0;
+    int driftY = 0;
 
     bool operator==(const CameraSettings&) const = default;
 

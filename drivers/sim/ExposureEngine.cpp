@@ -214,6 +214,10 @@ CameraSettings ExposureEngine::EffectiveLocked(const Job& job) const {
     effective.exposureMs = job.programmed.exposureMs;
     effective.gain = job.programmed.gain;
     effective.sceneStep = settings_.scene == SceneKind::Star ? FocusStepAt(exposedMs_) : 0;
+    // The scene turns back where a planet that started in the middle would
+    // leave the part of the sensor a 320-pixel tracking square can centre on.
+    effective.driftX = DriftOffset(knobs_.driftX, exposedMs_, (kSensorWidth - kDriftSquare) / 2);
+    effective.driftY = DriftOffset(knobs_.driftY, exposedMs_, (kSensorHeight - kDriftSquare) / 2);
     return effective;
 }
 
@@ -268,10 +272,12 @@ void ExposureEngine::Run() {
         const CameraSettings effective = EffectiveLocked(job);
         if (!cycle_.Has(effective, index)) {
             lock.unlock();
-            if (knobs_.unpaced) {
+            if (knobs_.unpaced && !knobs_.Drifts()) {
                 // Unpaced, the simulator stands for a camera that never holds
                 // the program back: the whole loop is rendered at once, so its
-                // start-up does not slow the first frames of a recording.
+                // start-up does not slow the first frames of a recording. A
+                // drifting scene differs from frame to frame, so there the
+                // loop would only be thrown away.
                 for (std::uint32_t slot = 0; slot < FrameCycle::kLength; ++slot)
                     cycle_.Render(effective, index + slot);
             } else {

@@ -175,12 +175,16 @@ void ReadOutRegion(const SkyScene& scene, const CameraSettings& s, std::uint32_t
     }
 
     const std::uint64_t noiseSeed = MixSeed(s.seed, 0x0015E000u + frameIndex);
-    // The seeing moves the whole picture, the flips mirror the window.
+    // The seeing moves the whole picture, and a drifting scene moves it
+    // further (drifted right by d, it shows at column c what it had at c - d);
+    // the flips mirror the window.
     const double sceneScale = SceneScale(s);
     const AxisSamples columns =
-        MapAxis(w, s.OriginX(), s.hflip, s.sensorWidth, kSceneWidth, sceneScale, shiftX);
+        MapAxis(w, s.OriginX(), s.hflip, s.sensorWidth, kSceneWidth, sceneScale,
+                shiftX + static_cast<float>(s.driftX / sceneScale));
     const AxisSamples rows =
-        MapAxis(h, s.OriginY(), s.vflip, s.sensorHeight, kSceneHeight, sceneScale, shiftY);
+        MapAxis(h, s.OriginY(), s.vflip, s.sensorHeight, kSceneHeight, sceneScale,
+                shiftY + static_cast<float>(s.driftY / sceneScale));
 
     const float* planes[3] = {};
     for (int c = 0; c < scene.Channels(); ++c)

@@ -1,8 +1,11 @@
 #include "SimKnobs.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <tuple>
+#include <utility>
 
 namespace orbicap::sim {
 
@@ -93,6 +96,24 @@ void ReadBits(SimKnobs& knobs) {
     knobs.nativeBits = static_cast<int>(*bits);
 }
 
+// "VX,VY" as two finite numbers within the fastest drift, or nothing.
+std::optional<std::pair<float, float>> DriftOf(const char* value) {
+    if (!value || !*value)
+        return std::nullopt;
+    char* end = nullptr;
+    const float x = std::strtof(value, &end);
+    if (end == value || *end != ',')
+        return std::nullopt;
+    const char* second = end + 1;
+    const float y = std::strtof(second, &end);
+    if (end == second || *end != '\0')
+        return std::nullopt;
+    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > kMaxDriftPerSecond ||
+        std::fabs(y) > kMaxDriftPerSecond)
+        return std::nullopt;
+    return std::pair{x, y};
+}
+
 } // namespace
 
 SimKnobs ReadSimKnobs() {
@@ -110,7 +131,20 @@ SimKnobs ReadSimKnobs() {
     knobs.idlePriority = FlagSet("ORBICAP_SIM_IDLE");
     ReadSensor(knobs);
     ReadBits(knobs);
+    if (const auto drift = DriftOf(std::getenv("ORBICAP_SIM_DRIFT")))
+        std::tie(knobs.driftX, knobs.driftY) = *drift;
     return knobs;
+}
+
+int DriftOffset(float perSecond, std::uint64_t elapsedMs, int reach) {
+    if (reach <= 0 || perSecond == 0.0f)
+        return 0;
+    // Out from the middle to +reach, back through it to -reach, and out again.
+    const double period = 4.0 * reach;
+    const double travelled = std::fabs(static_cast<double>(perSecond)) * elapsedMs / 1000.0;
+    const double phase = std::fmod(travelled + reach, period);
+    const double position = phase < 2.0 * reach ? phase - reach : 3.0 * reach - phase;
+    return static_cast<int>(std::lround(perSecond < 0.0f ? -position : position));
 }
 
 bool IsColourModel(SimModel model) {

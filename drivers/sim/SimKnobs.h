@@ -32,9 +32,24 @@ struct SimKnobs {
     // A camera makes its frames on its own hardware; at idle priority the
     // simulator's worker takes only the processor time the program leaves.
     bool idlePriority = false; // ORBICAP_SIM_IDLE=1
+    // ORBICAP_SIM_DRIFT=VX,VY: the scene moves VX, VY pixels (right, down)
+    // per second of exposure, as under a mount that does not track, and
+    // turns back before the planet nears the sensor's edges.
+    float driftX = 0.0f;
+    float driftY = 0.0f;
+    bool Drifts() const { return driftX != 0.0f || driftY != 0.0f; }
 };
 
+// The fastest drift taken, in pixels per second; anything beyond is no drift.
+inline constexpr float kMaxDriftPerSecond = 10000.0f;
+// The tracking square a drifting scene stays centrable for, in pixels.
+inline constexpr int kDriftSquare = 320;
+
 SimKnobs ReadSimKnobs();
+
+// Where a drifting scene stands after elapsedMs of exposure: the drift
+// carried out and back between -reach and +reach, in whole pixels.
+int DriftOffset(float perSecond, std::uint64_t elapsedMs, int reach);
 
 bool IsColourModel(SimModel model);
 // USB identifiers: vendor id low 16 bits, product id high 16 bits.

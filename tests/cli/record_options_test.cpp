@@ -45,6 +45,34 @@ TEST(RecordOptions, DefaultsToOneSerFrame) {
     EXPECT_EQ(ahead.Options->FramesAhead, 64);
 }
 
+TEST(RecordOptions, TrackingAndTheQualityFileAreOffUnlessAsked) {
+    const ParseResult plain = ParseRecordOptions({"--out", "A/B"});
+    ASSERT_TRUE(plain.Options);
+    EXPECT_EQ(plain.Options->TrackSize, 0);
+    EXPECT_FALSE(plain.Options->QualityFile);
+    for (const char* size : {"256", "320", "400", "512", "640"}) {
+        const ParseResult r =
+            ParseRecordOptions({"--out", "A/B", QStringLiteral("--track=%1").arg(size)});
+        ASSERT_TRUE(r.Options) << r.Error;
+        EXPECT_EQ(r.Options->TrackSize, QString(size).toInt());
+    }
+    const ParseResult both =
+        ParseRecordOptions({"--out", "A/B", "--track", "320", "--quality-file"});
+    ASSERT_TRUE(both.Options) << both.Error;
+    EXPECT_EQ(both.Options->TrackSize, 320);
+    EXPECT_TRUE(both.Options->QualityFile);
+    for (const QStringList& args : {QStringList{"--out", "A/B", "--track", "300"},
+                                    {"--out", "A/B", "--track", "0"},
+                                    {"--out", "A/B", "--track", "-320"},
+                                    {"--out", "A/B", "--track", "320px"},
+                                    {"--out", "A/B", "--track"},
+                                    {"--out", "A/B", "--quality-file=yes"}}) {
+        const ParseResult r = ParseRecordOptions(args);
+        EXPECT_FALSE(r.Options) << args.join(' ').toStdString();
+        EXPECT_FALSE(r.Error.empty()) << args.join(' ').toStdString();
+    }
+}
+
 TEST(RecordOptions, RefusesBadArguments) {
     const QStringList bad[] = {
         {},

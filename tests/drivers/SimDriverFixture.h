@@ -40,7 +40,7 @@ protected:
         for (const char* name :
              {"ORBICAP_SIM_NO_CAMERA", "ORBICAP_SIM_MODEL", "ORBICAP_SIM_SEED", "ORBICAP_SIM_STAMP",
               "ORBICAP_SIM_STALL_AFTER", "ORBICAP_SIM_UNPACED", "ORBICAP_SIM_SCENE",
-              "ORBICAP_SIM_SENSOR", "ORBICAP_SIM_BITS"})
+              "ORBICAP_SIM_SENSOR", "ORBICAP_SIM_BITS", "ORBICAP_SIM_DRIFT"})
             unsetenv(name);
     }
 

@@ -11,5 +11,6 @@ orbicap_add_test(sim_driver_tests
     ${CMAKE_CURRENT_LIST_DIR}/SimSceneTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SimDemosaicTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SimSensorTest.cpp
-  LIBS orbicap_capture)
+    ${CMAKE_CURRENT_LIST_DIR}/SimDriftTest.cpp
+  LIBS orbicap_capture orbicap_pipeline)
 add_dependencies(sim_driver_tests qhy5v_sim qhy5v_incomplete)

@@ -134,12 +134,11 @@ TEST_P(CaptureLogOfEveryFormat, HoldsEveryKeyAndTheTimesOfItsFrames) {
     for (const auto& line : log)
         keys.push_back(line.first);
     const std::vector<std::string> expected = {
-        "program",       "version",      "driver",        "camera",
-        "resolution",    "depth",        "colour",        "exposure_ms",
-        "gain",          "digital_gain", "adc_reference", "flip_horizontal",
-        "flip_vertical", "format",       "frames",        "start_utc",
-        "mid_utc",       "end_utc",      "duration_s",    "fps",
-        "queue_peak",    "ended"};
+        "program",       "version",         "driver",         "camera",      "resolution",
+        "depth",         "colour",          "exposure_ms",    "gain",        "digital_gain",
+        "adc_reference", "flip_horizontal", "flip_vertical",  "format",      "frames",
+        "start_utc",     "mid_utc",         "end_utc",        "duration_s",  "fps",
+        "queue_peak",    "quality_min",     "quality_median", "quality_max", "ended"};
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(Value(log, "program"), "Orbicap");
     EXPECT_EQ(Value(log, "camera"), "QHY5V Camera");
