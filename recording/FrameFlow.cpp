@@ -9,7 +9,8 @@ namespace orbicap {
 
 FrameFlow::FrameFlow(FrameQueue& queue, TVideoCapture& capture, TAVIExport& recorder,
                      BufferCopyFn bufferCopy, const TickSource& ticks)
-    : Intake(ticks, bufferCopy, *this), queue_(queue), capture_(capture), recorder_(recorder) {}
+    : Intake(ticks, bufferCopy, *this), queue_(queue), capture_(capture), recorder_(recorder),
+      ticks_(ticks) {}
 
 bool FrameFlow::event(QEvent* e) {
     TakeOver(e); // frame messages come from the capture thread

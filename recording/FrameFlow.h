@@ -57,6 +57,7 @@ private:
     FrameQueue& queue_;
     TVideoCapture& capture_;
     TAVIExport& recorder_;
+    const TickSource& ticks_;
 };
 
 } // namespace orbicap

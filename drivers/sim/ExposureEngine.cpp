@@ -216,8 +216,10 @@ CameraSettings ExposureEngine::EffectiveLocked(const Job& job) const {
     effective.sceneStep = settings_.scene == SceneKind::Star ? FocusStepAt(exposedMs_) : 0;
     // The scene turns back where a planet that started in the middle would
     // leave the part of the sensor a 320-pixel tracking square can centre on.
-    effective.driftX = DriftOffset(knobs_.driftX, exposedMs_, (kSensorWidth - kDriftSquare) / 2);
-    effective.driftY = DriftOffset(knobs_.driftY, exposedMs_, (kSensorHeight - kDriftSquare) / 2);
+    effective.driftX =
+        DriftOffset(knobs_.driftX, exposedMs_, (settings_.sensorWidth - kDriftSquare) / 2);
+    effective.driftY =
+        DriftOffset(knobs_.driftY, exposedMs_, (settings_.sensorHeight - kDriftSquare) / 2);
     return effective;
 }
 

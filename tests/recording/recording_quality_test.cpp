@@ -28,6 +28,7 @@ public:
     std::vector<QString> Errors;
     void SetProgressText(const QString&) override {}
     void SetInfoText(const QString&) override {}
+    void SetRecordingReadout(const RecordingReadout&) override {}
     void RecordingStarted() override {}
     void RecordingEnded() override {}
     void ShowLastCapture(double, double, int) override {}

@@ -72,7 +72,8 @@ TEST_F(QualityWindow, TrackObjectRefusesASquareTooLargeAndOutlinesTheChosenOne) 
     Action("Track320")->trigger();
     EXPECT_EQ(context->Recorder.TrackSize, 320);
     EXPECT_TRUE(Action("Track320")->isChecked());
-    // The square's outline, and only it, is inverted in the displayed picture.
+    // The square's outline, and only it, is drawn into the displayed picture,
+    // by exclusive-or with 0x80 as every mark on a grey picture.
     ASSERT_TRUE(RunUntil(
         [&] {
             const auto& square = context->Flow->Live.Square;
@@ -93,7 +94,7 @@ TEST_F(QualityWindow, TrackObjectRefusesASquareTooLargeAndOutlinesTheChosenOne) 
             const int grey = intake.FrameBitmap.Colors[intake.FrameBitmap.PictureRow(y)[x]];
             if (shown.constScanLine(y)[x] == grey)
                 continue;
-            (shown.constScanLine(y)[x] == (grey ^ 0xFF) ? inverted : other)++;
+            (shown.constScanLine(y)[x] == (grey ^ 0x80) ? inverted : other)++;
         }
     EXPECT_EQ(inverted, 4 * 320 - 4);
     EXPECT_EQ(other, 0);
