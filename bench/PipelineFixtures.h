@@ -18,21 +18,27 @@ namespace orbicap::bench {
 
 inline constexpr int kW = 752;
 inline constexpr int kH = 480;
+// A planetary camera's whole sensor, for the rows of large frames.
+inline constexpr int kLargeW = 1936;
+inline constexpr int kLargeH = 1096;
 
 // A planet on a dark sky: noise around 3 everywhere, a limb-darkened disc of
-// 100 pixels radius with bands, a few hot pixels.
-inline std::vector<std::uint8_t> PlanetFrame() {
+// 100 pixels radius (at 752 x 480, and in proportion on a larger frame) with
+// bands, a few hot pixels.
+inline std::vector<std::uint8_t> PlanetFrame(int width = kW, int height = kH) {
     std::mt19937 rng(42);
-    std::vector<std::uint8_t> frame(static_cast<std::size_t>(kW) * kH);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            const double dx = x - 376.0, dy = y - 240.0;
-            const double r = std::sqrt(dx * dx + dy * dy) / 100.0;
+    const double radius =
+        100.0 * std::min(static_cast<double>(width) / kW, static_cast<double>(height) / kH);
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double dx = x - width / 2.0, dy = y - height / 2.0;
+            const double r = std::sqrt(dx * dx + dy * dy) / radius;
             double v = 3.0 + static_cast<double>(rng() % 3);
             if (r < 1.0)
                 v += 150.0 * std::sqrt(1.0 - r * r) * (0.8 + 0.2 * std::sin(y * 0.15)) +
                      static_cast<double>(rng() % 5);
-            frame[static_cast<std::size_t>(y) * kW + x] =
+            frame[static_cast<std::size_t>(y) * width + x] =
                 static_cast<std::uint8_t>(v > 255.0 ? 255.0 : v);
         }
     frame[1000] = 255;

@@ -3,7 +3,10 @@ the CCD simulator (its sensor 752 x 512, the smallest height it allows, the
 stream cropped to the centre), recorded for 20 s by orbicap-record through
 the INDI driver, against a bare client that only counts the stream frames in
 the same run: what the INDI transport delivers here. For context it also
-gives the rate of the server's own stream recorder on the same settings."""
+gives the rate of the server's own stream recorder on the same settings.
+
+The indi_stream_large row does the same with the simulator's sensor set to
+1936 x 1096 and its whole sensor recorded (--resolution sensor)."""
 import os
 import re
 import resource
@@ -11,6 +14,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "indi"))
@@ -18,6 +22,7 @@ from indiserver_fixture import indi_available, indiserver  # noqa: E402
 
 DEVICE = "CCD Simulator"
 W, H = 752, 480
+LARGE_W, LARGE_H = 1936, 1096
 SECONDS = 20
 TARGET = 0.95
 
@@ -43,7 +48,7 @@ def stream(port, on):
     setprop(port, f"CCD_VIDEO_STREAM.STREAM_ON;STREAM_OFF={'On;Off' if on else 'Off;On'}")
 
 
-def ser_frames_whole(path, reported):
+def ser_frames_whole(path, reported, width_wanted, height_wanted):
     """Every stored frame complete: the file as long as its header says, the
     count as reported, and no frame black or a copy of the one before (what a
     released exposure without a frame would leave)."""
@@ -51,7 +56,7 @@ def ser_frames_whole(path, reported):
         data = f.read()
     width, height, depth, count = struct.unpack_from("<iiii", data, 26)
     frame = width * height
-    if (width, height, depth) != (W, H, 8) or count != reported or \
+    if (width, height, depth) != (width_wanted, height_wanted, 8) or count != reported or \
             len(data) != 178 + count * frame + 8 * count:
         return False
     previous = None
@@ -63,9 +68,8 @@ def ser_frames_whole(path, reported):
     return True
 
 
-def server_recorder_rate(port, folder):
-    target = os.path.join(folder, "server")
-    os.makedirs(target)
+def server_recorder_rate(port, folder, w, h):
+    target = tempfile.mkdtemp(prefix="server-", dir=folder)
     setprop(port, f"RECORD_FILE.RECORD_FILE_DIR={target}", "RECORD_FILE.RECORD_FILE_NAME=stream",
             "CCD_STREAM_RECORDER.SER=On", f"RECORD_OPTIONS.RECORD_DURATION={SECONDS}")
     stream(port, True)
@@ -76,17 +80,18 @@ def server_recorder_rate(port, folder):
     time.sleep(1)
     files = [os.path.join(d, n) for d, _, names in os.walk(target) for n in names
              if n.lower().endswith(".ser")]
-    if not files:
+    size = os.path.getsize(files[0]) if files else None
+    shutil.rmtree(target, ignore_errors=True)
+    if size is None:
         return None
-    size = os.path.getsize(files[0])
-    return (size - 178) // (W * H) / SECONDS  # frames in the file (trailer ignored)
+    return (size - 178) // (w * h) / SECONDS  # frames in the file (trailer ignored)
 
 
 ATTEMPTS = 3
 STALL_MS = 2000
 
 
-def measure(build, folder):
+def measure(build, folder, large=False):
     """Returns (ratio or None, note, skipped). The CCD simulator's stream at
     1 ms exposures stalls now and then on a loaded machine, for the bare
     client as for Orbicap; an attempt in which either side saw a stall says
@@ -96,7 +101,7 @@ def measure(build, folder):
         return None, "no indiserver or no INDI driver build", True
     stalls = []
     for attempt in range(ATTEMPTS):
-        result = measure_once(build, folder, counter)
+        result = measure_once(build, folder, counter, large)
         if isinstance(result, str):
             stalls.append(result)
             continue
@@ -107,10 +112,11 @@ def measure(build, folder):
     return 0.0, "the stream stalled in every attempt: " + "; ".join(stalls), False
 
 
-def measure_once(build, folder, counter):
+def measure_once(build, folder, counter, large):
     """(ratio, note), or a text saying which side's stream stalled."""
-    settings = [f"{DEVICE}.SIMULATOR_SETTINGS.SIM_XRES=752",
-                f"{DEVICE}.SIMULATOR_SETTINGS.SIM_YRES=512",
+    w, h = (LARGE_W, LARGE_H) if large else (W, H)
+    settings = [f"{DEVICE}.SIMULATOR_SETTINGS.SIM_XRES={LARGE_W if large else 752}",
+                f"{DEVICE}.SIMULATOR_SETTINGS.SIM_YRES={LARGE_H if large else 512}",
                 f"{DEVICE}.SIMULATOR_SETTINGS.SIM_NOISE=3000"]
     with indiserver(settings=settings) as server:
         port = server.port
@@ -119,13 +125,13 @@ def measure_once(build, folder, counter):
         while not getprop(port, "CCD_STREAM_FRAME.WIDTH") and time.time() < deadline:
             time.sleep(0.5)
         setprop(port, "LIMITS.LIMITS_PREVIEW_FPS=120",
-                f"CCD_STREAM_FRAME.X;Y;WIDTH;HEIGHT=0;16;{W};{H}",
+                f"CCD_STREAM_FRAME.X;Y;WIDTH;HEIGHT=0;{0 if large else 16};{w};{h}",
                 "STREAMING_EXPOSURE.STREAMING_EXPOSURE_VALUE=0.001")
 
         stream(port, True)
         cpu = children_cpu()
-        bare = subprocess.run([counter, "localhost", str(port), DEVICE, str(SECONDS), str(W),
-                               str(H)], capture_output=True, text=True, timeout=SECONDS + 60)
+        bare = subprocess.run([counter, "localhost", str(port), DEVICE, str(SECONDS), str(w),
+                               str(h)], capture_output=True, text=True, timeout=SECONDS + 60)
         stream(port, False)
         m = re.search(r"frames (\d+) seconds ([\d.]+) cpu ([\d.]+) gap (\d+)", bare.stdout)
         if not m or int(m.group(1)) == 0 or int(m.group(4)) > STALL_MS:
@@ -136,7 +142,8 @@ def measure_once(build, folder, counter):
         cpu = children_cpu()
         ours = subprocess.run([os.path.join(build, "bin", "orbicap-record"), "--indi",
                                f"localhost:{port}", "--out", os.path.join(folder, "INDI"),
-                               "--format", "ser", "--seconds", str(SECONDS), "--exposure", "1"],
+                               "--format", "ser", "--seconds", str(SECONDS), "--exposure", "1"] +
+                              (["--resolution", "sensor"] if large else []),
                               capture_output=True, text=True, timeout=SECONDS + 120)
         ours_cpu = children_cpu() - cpu
         r = re.search(r"Duration: ([\d.]+) s FPS: ([\d.]+) Frames: (\d+)", ours.stdout)
@@ -146,11 +153,11 @@ def measure_once(build, folder, counter):
         if ours.returncode != 0 or not r or not files:
             return 0.0, f"orbicap-record failed: {ours.stderr.strip()[-300:]}"
         our_fps, our_frames = float(r.group(2)), int(r.group(3))
-        whole = ser_frames_whole(files[0], our_frames)
+        whole = ser_frames_whole(files[0], our_frames, w, h)
         for name in files:
             os.unlink(name)
 
-        server_fps = server_recorder_rate(port, folder)
+        server_fps = server_recorder_rate(port, folder, w, h)
     ratio = our_fps / bare_fps if whole else 0.0
     server_text = "n/a" if server_fps is None else f"{server_fps:.1f}"
     note = (f"orbicap {our_fps:.1f} frames/s, {ours_cpu / max(1, our_frames) * 1000:.2f} ms CPU "

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTimer>
 
 namespace orbicap {
@@ -172,8 +173,16 @@ void SensorWindowItems::RegionOfInterestClick() {
                         caps);
     capture.RequestWindowAt(caps.WholeSensor());
     region_->Begin(caps, start);
-    if (QWidget* window = qobject_cast<QWidget*>(parent()))
-        region_->move(window->frameGeometry().topLeft() + QPoint(40, 80));
+    if (QWidget* window = qobject_cast<QWidget*>(parent())) {
+        // Beside the main window where the screen has room, so that it
+        // covers none of the picture the region is drawn on.
+        const QRect frame = window->frameGeometry();
+        QPoint at(frame.right() + 8, frame.top() + 80);
+        if (const QScreen* screen = window->screen();
+            screen && at.x() + region_->sizeHint().width() > screen->availableGeometry().right())
+            at = frame.topLeft() + QPoint(8, 80);
+        region_->move(at);
+    }
     region_->show();
     ShowOutline(start);
 }
