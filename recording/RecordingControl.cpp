@@ -90,12 +90,18 @@ Status RecordingControl::Settle() {
     return settled;
 }
 
+void RecordingControl::LimitQueue() {
+    // The capture thread keeps the queue within the budget until the end.
+    if (capture_.QueueBytesLimit == recorder_.QueueBudgetBytes)
+        return;
+    capture_.QueueLimitReached = false;
+    capture_.QueueBytesLimit = recorder_.QueueBudgetBytes;
+}
+
 void RecordingControl::Begin(int exposureMs) {
     exposureMs_ = exposureMs;
     recorder_.Gain = capture_.Gain;
-    // The capture thread keeps the queue within the budget until the end.
-    capture_.QueueLimitReached = false;
-    capture_.QueueBytesLimit = recorder_.QueueBudgetBytes;
+    LimitQueue();
     capture_.Recording = true;
     recorder_.StartTick = ticks_.Now();
     recorder_.StoredFrames = 0;
@@ -129,6 +135,9 @@ Status RecordingControl::StartVideo(const QString& captureFileName, int exposure
     if (EndMeasurement)
         EndMeasurement();
     recorder_.ExposureMs = exposureMs;
+    // The queue is bounded from here on: a create that takes long (a slow
+    // file server) must not let the camera fill memory meanwhile.
+    LimitQueue();
     // The number is only a candidate until the file is created: a number
     // another recording took meanwhile moves this one on to the next.
     std::string fileName;
@@ -141,10 +150,12 @@ Status RecordingControl::StartVideo(const QString& captureFileName, int exposure
             break;
         number = NextRecordingNumber(base + ext, number + 1);
     }
-    if (opened.Failed())
+    if (opened.Failed()) {
+        capture_.QueueBytesLimit = 0;
         return Status::Failure(opened.Message().empty()
                                    ? std::string(kOpenError)
                                    : std::string(kOpenError) + "\n" + opened.Message());
+    }
     recordingFileName_ = QString::fromStdString(fileName);
     SetLimit(std::abs(value.Value()), count.Seconds);
     Begin(exposureMs);

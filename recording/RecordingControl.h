@@ -74,6 +74,8 @@ private:
     void SetLimit(int value, bool seconds);
     void EmptyQueue();
     void Begin(int exposureMs);
+    // Hands the recording's queue budget to the capture thread.
+    void LimitQueue();
     Status Settle();
 
     TAVIExport& recorder_;

@@ -127,8 +127,10 @@ TEST_F(HeadlessTracking, TheSquareHoldsTheDriftingPlanetInItsMiddle) {
         EXPECT_EQ(f[0].toInt(), i + 1);
         const QDateTime time = QDateTime::fromString(f[1], Qt::ISODateWithMs);
         ASSERT_TRUE(time.isValid()) << f[1].toStdString();
+        // In order; two frames may share a millisecond when the capture
+        // thread makes their records back to back on a busy machine.
         if (previousTime.isValid()) {
-            EXPECT_GT(time, previousTime);
+            EXPECT_GE(time, previousTime);
         }
         previousTime = time;
         EXPECT_GT(f[2].toDouble(), 0.0);

@@ -300,13 +300,18 @@ TEST_P(FaultTable, EndsWithAWellFormedFileAndAMessage) {
         limit = "ulimit -f 0; ";
     // A real slow disk: the tracer holds the recording's 20th write for 30 s.
     QString tracer;
-    if (c.fault == Fault::SlowWrite || c.fault == Fault::QueueMemory) {
+    // The queue-budget rows hold one write for 2 s as well, so that the camera
+    // surely outruns the disk however fast the disk's cache takes the frames.
+    if (c.fault == Fault::SlowWrite || c.fault == Fault::QueueMemory ||
+        c.fault == Fault::QueueBudget) {
         const QString strace = QStandardPaths::findExecutable("strace");
         if (strace.isEmpty())
             GTEST_SKIP() << "strace is not installed";
-        tracer = strace + " -f -qq -o /dev/null --seccomp-bpf -e trace=writev " +
-                 (c.fault == Fault::SlowWrite ? "-e inject=writev:delay_enter=30s:when=20 "
-                                              : "-e inject=writev:delay_enter=12s:when=5 ");
+        tracer =
+            strace + " -f -qq -o /dev/null --seccomp-bpf -e trace=write,writev " +
+            (c.fault == Fault::SlowWrite     ? "-e inject=writev:delay_enter=30s:when=20 "
+             : c.fault == Fault::QueueMemory ? "-e inject=writev:delay_enter=12s:when=5 "
+                                             : "-e inject=write,writev:delay_enter=2s:when=5 ");
     }
     QStringList quoted;
     for (const QString& a : args)
