@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -234,6 +236,38 @@ TEST_F(HeadlessSensor, AWindowOrDepthTheCameraCannotGiveIsRefusedWithItsOffer) {
         EXPECT_TRUE(r.Err.contains(QLatin1String(c.said))) << r.Err.toStdString();
     }
     EXPECT_TRUE(Files("*").isEmpty());
+}
+
+// The largest frames the program takes on: 4096 x 4096 at 16 bits (whose
+// FITS need BZERO 32768) in each format, their sizes exact and their far
+// corner where the ramp puts it.
+TEST_F(HeadlessSensor, FramesOf4096By4096ReachEveryFormat) {
+    setenv("ORBICAP_SIM_SENSOR", "4096x4096", 1);
+    setenv("ORBICAP_SIM_BITS", "16", 1);
+    for (const char* format : {"ser", "fit", "bmp", "avi"})
+        RecordOk({"--frames", "1", "--format", format, "--resolution", "sensor", "--depth", "16"});
+    const qint64 samples = 4096LL * 4096;
+    EXPECT_EQ(QFileInfo(dir.filePath("CAPTURE_00000.SER")).size(), 178 + 2 * samples + 8);
+    EXPECT_EQ(QFileInfo(dir.filePath("CAPTURE_00000.FIT")).size(), 2880 + 2 * samples + 448);
+    EXPECT_EQ(QFileInfo(dir.filePath("CAPTURE_00000.BMP")).size(), 54 + 3 * samples);
+    const QByteArray ser = Contents("CAPTURE_00000.SER");
+    EXPECT_EQ(HeaderField(ser, 34), 16);
+    const auto last = static_cast<qsizetype>(178 + 2 * samples - 2);
+    EXPECT_EQ(static_cast<std::uint8_t>(ser[last]) | static_cast<std::uint8_t>(ser[last + 1]) << 8,
+              Ramp(4095, 4095, 16));
+    const QByteArray fits = Contents("CAPTURE_00000.FIT");
+    EXPECT_EQ(fits.mid(5 * 80, 30), "BZERO   =                32768");
+    // The picture's top-left pixel is the frame's last row, first column.
+    const QImage bmp(dir.filePath("CAPTURE_00000.BMP"));
+    EXPECT_EQ(qGreen(bmp.pixel(0, 0)), Ramp(0, 4095, 16) >> 8);
+    const QString ffprobe = QStandardPaths::findExecutable("ffprobe");
+    const QStringList avi = Files("*.AVI");
+    if (!ffprobe.isEmpty() && avi.size() == 1)
+        EXPECT_EQ(
+            Tool({ffprobe, "-v", "error", "-count_frames", "-show_entries",
+                  "stream=width,height,nb_read_frames", "-of", "csv=p=0", dir.filePath(avi[0])})
+                .trimmed(),
+            "4096,4096,1");
 }
 
 } // namespace
