@@ -262,12 +262,13 @@ TEST_F(HeadlessSensor, FramesOf4096By4096ReachEveryFormat) {
     EXPECT_EQ(qGreen(bmp.pixel(0, 0)), Ramp(0, 4095, 16) >> 8);
     const QString ffprobe = QStandardPaths::findExecutable("ffprobe");
     const QStringList avi = Files("*.AVI");
-    if (!ffprobe.isEmpty() && avi.size() == 1)
+    if (!ffprobe.isEmpty() && avi.size() == 1) {
         EXPECT_EQ(
             Tool({ffprobe, "-v", "error", "-count_frames", "-show_entries",
                   "stream=width,height,nb_read_frames", "-of", "csv=p=0", dir.filePath(avi[0])})
                 .trimmed(),
             "4096,4096,1");
+    }
 }
 
 } // namespace
