@@ -20,7 +20,16 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Capture program for small astronomy video cameras")
 set(CPACK_PACKAGE_CONTACT "The Orbicap developers <orbicap@example.org>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # orbicap_VERSION_amd64.deb
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # orbicap_VERSION_ARCH.deb
+# CPack would name the build machine's architecture; a cross build packages
+# for the machine its programs run on.
+if(CMAKE_CROSSCOMPILING)
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+  else()
+    message(FATAL_ERROR "No Debian architecture known for ${CMAKE_SYSTEM_PROCESSOR}")
+  endif()
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://orbicap.example.org/")
 # Dependencies come from the libraries the programs and drivers link.

@@ -10,6 +10,10 @@
 #define ORBICAP_SHUFFLE512 1
 #include <immintrin.h>
 #endif
+#if defined(__aarch64__)
+#define ORBICAP_NEON 1
+#include <arm_neon.h>
+#endif
 
 namespace orbicap {
 namespace {
@@ -294,6 +298,78 @@ bool ScaleGrey512(const ScaleJob& job, const Palette& palette,
 }
 #endif
 
+#ifdef ORBICAP_NEON
+struct LutNeon {
+    uint8x16x4_t Part[4];
+};
+
+LutNeon LoadLutNeon(const Palette& palette) {
+    LutNeon lut;
+    for (int p = 0; p < 4; ++p)
+        for (int q = 0; q < 4; ++q)
+            lut.Part[p].val[q] = vld1q_u8(palette.data() + 64 * p + 16 * q);
+    return lut;
+}
+
+// 256-entry look-up of 16 bytes from four 64-entry tables. An index past a
+// table leaves its lane as it was, so after each step down by 64 only the
+// lanes in that table's quarter take a value.
+inline uint8x16_t LookUpNeon(const LutNeon& lut, uint8x16_t values) {
+    const uint8x16_t quarter = vdupq_n_u8(64);
+    uint8x16_t shown = vqtbl4q_u8(lut.Part[0], values);
+    values = vsubq_u8(values, quarter);
+    shown = vqtbx4q_u8(shown, lut.Part[1], values);
+    values = vsubq_u8(values, quarter);
+    shown = vqtbx4q_u8(shown, lut.Part[2], values);
+    values = vsubq_u8(values, quarter);
+    return vqtbx4q_u8(shown, lut.Part[3], values);
+}
+
+// 16 source pixels taking every Factor-th column: the de-interleaving loads
+// leave them in the first register.
+template <int Factor> inline uint8x16_t GatherEveryNeon(const std::uint8_t* window) {
+    if constexpr (Factor == 1)
+        return vld1q_u8(window);
+    else if constexpr (Factor == 2)
+        return vld2q_u8(window).val[0];
+    else {
+        static_assert(Factor == 4);
+        return vld4q_u8(window).val[0];
+    }
+}
+
+// One display row of at least 16 pixels; the last step overlaps the one
+// before instead of running past the row's end, in the source as well.
+template <int Factor>
+void GreyRowEveryNeon(const std::uint8_t* src, std::uint8_t* row, int width, const LutNeon& lut) {
+    constexpr int kStep = 16;
+    const int last = width - kStep;
+    for (int x = 0; x < last; x += kStep)
+        vst1q_u8(row + x, LookUpNeon(lut, GatherEveryNeon<Factor>(src + Factor * x)));
+    vst1q_u8(row + last, LookUpNeon(lut, GatherEveryNeon<Factor>(src + Factor * last)));
+}
+
+// Returns false unless display rows take every 1st, 2nd or 4th source column;
+// row repeats and steps through the picture rows are the runs' business.
+bool ScaleGreyEveryNeon(const ScaleJob& job, const Palette& palette,
+                        const std::vector<DisplayScaler::RowRun>& runs, int factor) {
+    if (factor != 1 && factor != 2 && factor != 4)
+        return false;
+    const LutNeon lut = LoadLutNeon(palette);
+    const int width = job.DestWidth;
+    ForEachRowRun(job, runs, static_cast<std::size_t>(width),
+                  [&](const std::uint8_t* src, std::uint8_t* row) {
+                      if (factor == 1)
+                          GreyRowEveryNeon<1>(src, row, width, lut);
+                      else if (factor == 2)
+                          GreyRowEveryNeon<2>(src, row, width, lut);
+                      else
+                          GreyRowEveryNeon<4>(src, row, width, lut);
+                  });
+    return true;
+}
+#endif
+
 } // namespace
 
 void DisplayScaler::Prepare(const ScaleJob& job) {
@@ -398,6 +474,10 @@ void DisplayScaler::ScaleGrey(const ScaleJob& job, const Palette& lut, GreyKerne
 #else
     (void)fast;
 #endif
+#ifdef ORBICAP_NEON
+    if (kernel != GreyKernel::Portable && ScaleGreyEveryNeon(job, lut, runs_, every_))
+        return;
+#endif
     ForEachRowRun(
         job, runs_, static_cast<std::size_t>(job.DestWidth),
         [&](const std::uint8_t* src, std::uint8_t* dst) { GreyRowPortable(src, dst, lut); });
@@ -424,6 +504,9 @@ std::vector<GreyKernel> DisplayScaler::AvailableGreyKernels() {
     std::vector<GreyKernel> kernels{GreyKernel::Portable};
     if (HasByteShuffle512())
         kernels.push_back(GreyKernel::Shuffle512);
+#ifdef ORBICAP_NEON
+    kernels.push_back(GreyKernel::Neon);
+#endif
     return kernels;
 }
 

@@ -26,6 +26,7 @@ struct ScaleJob {
 enum class GreyKernel {
     Portable,   // table look-ups, any processor
     Shuffle512, // 64 pixels per step with byte permutes (AVX-512 VBMI)
+    Neon,       // 16 pixels per step with table look-ups (64-bit ARM)
     Best,       // the fastest this processor runs
 };
 

@@ -7,6 +7,10 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
+#if defined(__aarch64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define ORBICAP_NEON 1
+#include <arm_neon.h>
+#endif
 
 namespace orbicap {
 namespace {
@@ -66,6 +70,26 @@ void ReduceTenBitSse2(const std::uint8_t* words, std::uint8_t* out, std::size_t 
 
 #endif
 
+#ifdef ORBICAP_NEON
+void ReduceWordsNeon(const std::uint8_t* words, std::uint8_t* out, std::size_t count,
+                     unsigned shift) {
+    // A shift by a negative count is a right shift; narrowing keeps the low
+    // byte of each word, as the portable loop does.
+    const int16x8_t by = vdupq_n_s16(static_cast<std::int16_t>(-static_cast<int>(shift)));
+    std::size_t k = 0;
+    for (; k + 16 <= count; k += 16) {
+        const uint16x8_t a = vreinterpretq_u16_u8(vld1q_u8(words + 2 * k));
+        const uint16x8_t b = vreinterpretq_u16_u8(vld1q_u8(words + 2 * k + 16));
+        vst1q_u8(out + k, vcombine_u8(vmovn_u16(vshlq_u16(a, by)), vmovn_u16(vshlq_u16(b, by))));
+    }
+    ReduceWordsPortable(words + 2 * k, out + k, count - k, shift);
+}
+
+void ReduceTenBitNeon(const std::uint8_t* words, std::uint8_t* out, std::size_t count) {
+    ReduceWordsNeon(words, out, count, kTenBitShift);
+}
+#endif
+
 void ReduceTenBitPortable(const std::uint8_t* words, std::uint8_t* out, std::size_t count) {
     ReduceWordsPortable(words, out, count, kTenBitShift);
 }
@@ -83,6 +107,8 @@ void ReduceWords(const std::uint8_t* words, std::uint8_t* out, std::size_t count
         ReduceWords512(words, out, count, shift);
     else
         ReduceWordsSse2(words, out, count, shift);
+#elif defined(ORBICAP_NEON)
+    ReduceWordsNeon(words, out, count, shift);
 #else
     ReduceWordsPortable(words, out, count, shift);
 #endif
@@ -94,6 +120,9 @@ std::vector<ReduceTenBitFn> ReduceTenBitVariants() {
     variants.push_back(&ReduceTenBitSse2);
     if (HasByteShuffle512())
         variants.push_back(&ReduceTenBit512);
+#endif
+#ifdef ORBICAP_NEON
+    variants.push_back(&ReduceTenBitNeon);
 #endif
     return variants;
 }

@@ -62,10 +62,13 @@ for page in orbicap orbicap-record; do
   [ -z "$warnings" ] || fail "man page $page: $warnings"
 done
 
+# A cross build packages for the machine its programs run on.
+arch=$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+arch=${arch:-$(dpkg --print-architecture)}
 package=$("$source/scripts/package.sh" "$build" "$work/package") || fail "scripts/package.sh"
 case "$package" in
-*/orbicap_*_amd64.deb) ;;
-*) fail "package name: $package" ;;
+*/orbicap_*_"$arch".deb) ;;
+*) fail "package name: $package (expected architecture $arch)" ;;
 esac
 if [ -f "$package" ]; then
   dpkg-deb --contents "$package" >"$work/contents"
@@ -76,6 +79,13 @@ if [ -f "$package" ]; then
     grep -qE " \./$f\$" "$work/contents" || fail "package lacks $f"
   done
   # Dependencies found by dpkg-shlibdeps from what the files link.
+  [ "$(dpkg-deb -f "$package" Architecture)" = "$arch" ] ||
+    fail "package architecture: $(dpkg-deb -f "$package" Architecture)"
+  machine=$(dpkg-deb --fsys-tarfile "$package" | tar -xO ./usr/bin/orbicap-record | file -)
+  case "$arch" in
+  arm64) grep -q 'ARM aarch64' <<<"$machine" || fail "orbicap-record in the package: $machine" ;;
+  amd64) grep -q 'x86-64' <<<"$machine" || fail "orbicap-record in the package: $machine" ;;
+  esac
   depends=$(dpkg-deb -f "$package" Depends)
   for lib in libqt6core6 libqt6widgets6 libavformat libc6; do
     grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -51,7 +52,16 @@ Palette RandomPalette(unsigned seed) {
 }
 
 std::string Name(GreyKernel k) {
-    return k == GreyKernel::Portable ? "portable" : "shuffle512";
+    switch (k) {
+    case GreyKernel::Portable:
+        return "portable";
+    case GreyKernel::Shuffle512:
+        return "shuffle512";
+    case GreyKernel::Neon:
+        return "neon";
+    default:
+        return "best";
+    }
 }
 
 // Destination rows padded beyond the picture, to catch writes past a row.
@@ -148,6 +158,15 @@ TEST(DisplayScaler, ColourMatchesTheReference) {
         EXPECT_TRUE(pad);
     }
 }
+
+#if defined(__aarch64__)
+// The kernel tests above hold every listed kernel to the reference; on a
+// 64-bit ARM build the vector kernel must be one of them.
+TEST(DisplayScaler, ArmBuildsTestTheirVectorKernel) {
+    const auto kernels = DisplayScaler::AvailableGreyKernels();
+    EXPECT_NE(std::find(kernels.begin(), kernels.end(), GreyKernel::Neon), kernels.end());
+}
+#endif
 
 } // namespace
 } // namespace orbicap

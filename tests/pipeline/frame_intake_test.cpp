@@ -55,6 +55,13 @@ TEST(ReduceTenBit, KeepsTheLowEightBitsOfTheQuarter) {
     }
 }
 
+#if defined(__aarch64__)
+// The test above runs every variant; a 64-bit ARM build has a vector one.
+TEST(ReduceTenBit, ArmBuildsTestTheirVectorVariant) {
+    EXPECT_EQ(ReduceTenBitVariants().size(), 2u);
+}
+#endif
+
 TEST_F(FrameIntakeTest, TenBitFrameIsReducedIntoTheBitmapAndAnalysed) {
     const std::vector<std::uint16_t> values{0, 3, 4, 1023, 1024, 2047, 512, 8};
     const auto input = Words(values);
