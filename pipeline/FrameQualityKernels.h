@@ -48,6 +48,12 @@ struct WeightSums {
 void CellExtremes(const FrameView& frame, CellGrid& grid);
 void CellExtremesPortable(const FrameView& frame, CellGrid& grid);
 
+using CellExtremesFn = void (*)(const FrameView&, CellGrid&);
+
+// Every form of CellExtremes this processor runs, the portable one first; the
+// tests hold each of them to the same cells.
+std::vector<CellExtremesFn> CellExtremesVariants();
+
 // Pixels whose right or lower neighbour lies outside the frame are left out.
 GradientSums SumGradients(const FrameView& frame, const PixelBox& box, int step, int background);
 GradientSums SumGradientsPortable(const FrameView& frame, const PixelBox& box, int step,

@@ -264,6 +264,12 @@ TEST(QualityKernels, VectorAndPortableSumsAgree) {
         quality::CellExtremesPortable(view, plain);
         EXPECT_EQ(fast.Min, plain.Min);
         EXPECT_EQ(fast.Max, plain.Max);
+        for (quality::CellExtremesFn variant : quality::CellExtremesVariants()) {
+            quality::CellGrid cells;
+            variant(view, cells);
+            EXPECT_EQ(cells.Min, plain.Min) << w << "x" << h;
+            EXPECT_EQ(cells.Max, plain.Max) << w << "x" << h;
+        }
         for (int trial = 0; trial < 20; ++trial) {
             quality::PixelBox box;
             box.X0 = static_cast<int>(rng() % static_cast<unsigned>(w));
