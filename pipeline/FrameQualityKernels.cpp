@@ -365,6 +365,18 @@ WeightSums SumWeights8(const FrameView& frame, const PixelBox& box, int threshol
     return sums;
 }
 
+// The vector forms: 16-bit frames have one, 8-bit frames the 16-byte or,
+// where Wide, the 32-byte one.
+template <bool Wide> void CellExtremesVector(const FrameView& frame, CellGrid& grid) {
+    ShapeGrid(frame, grid);
+    if (frame.Is16Bit)
+        CellExtremes16(frame, grid);
+    else if constexpr (Wide)
+        CellExtremes8Wide(frame, grid);
+    else
+        CellExtremes8(frame, grid);
+}
+
 // Column positions are multiplied as signed 16-bit values and a row's
 // moments summed in 32-bit lanes.
 bool FitsVectorWeights(const FrameView& frame) {
@@ -385,13 +397,10 @@ void CellExtremesPortable(const FrameView& frame, CellGrid& grid) {
 
 void CellExtremes(const FrameView& frame, CellGrid& grid) {
 #ifdef ORBICAP_QUALITY_SSE2
-    ShapeGrid(frame, grid);
-    if (frame.Is16Bit)
-        CellExtremes16(frame, grid);
-    else if (HasByteShuffle256())
-        CellExtremes8Wide(frame, grid);
+    if (HasByteShuffle256())
+        CellExtremesVector<true>(frame, grid);
     else
-        CellExtremes8(frame, grid);
+        CellExtremesVector<false>(frame, grid);
 #else
     CellExtremesPortable(frame, grid);
 #endif
@@ -400,21 +409,9 @@ void CellExtremes(const FrameView& frame, CellGrid& grid) {
 std::vector<CellExtremesFn> CellExtremesVariants() {
     std::vector<CellExtremesFn> variants{&CellExtremesPortable};
 #ifdef ORBICAP_QUALITY_SSE2
-    variants.push_back([](const FrameView& frame, CellGrid& grid) {
-        ShapeGrid(frame, grid);
-        if (frame.Is16Bit)
-            CellExtremes16(frame, grid);
-        else
-            CellExtremes8(frame, grid);
-    });
+    variants.push_back(&CellExtremesVector<false>);
     if (HasByteShuffle256())
-        variants.push_back([](const FrameView& frame, CellGrid& grid) {
-            ShapeGrid(frame, grid);
-            if (frame.Is16Bit)
-                CellExtremes16(frame, grid);
-            else
-                CellExtremes8Wide(frame, grid);
-        });
+        variants.push_back(&CellExtremesVector<true>);
 #endif
     return variants;
 }
