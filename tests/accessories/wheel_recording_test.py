@@ -16,10 +16,10 @@ import sys
 import tempfile
 import threading
 import time
-import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "indi"))
 from indiserver_fixture import indiserver  # noqa: E402
+from xml_elements import WholeElements  # noqa: E402
 
 WHEEL = "Filter Simulator"
 SER_HEADER = 178
@@ -54,8 +54,7 @@ class SlotWatcher:
         self.thread.start()
 
     def run(self):
-        parser = ElementTree.XMLPullParser(events=("end",))
-        parser.feed("<stream>")
+        elements = WholeElements()
         while True:
             try:
                 chunk = self.sock.recv(65536)
@@ -64,8 +63,7 @@ class SlotWatcher:
             if not chunk:
                 return
             received = time.time()
-            parser.feed(chunk.decode("utf-8", "replace"))
-            for _, element in parser.read_events():
+            for element in elements.feed(chunk):
                 if element.tag in ("defNumberVector", "setNumberVector") and \
                         element.get("name") == "FILTER_SLOT":
                     value = float(list(element)[0].text.strip())

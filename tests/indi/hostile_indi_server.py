@@ -11,7 +11,8 @@ import contextlib
 import socket
 import threading
 import time
-import xml.etree.ElementTree as ElementTree
+
+from xml_elements import WholeElements
 
 DEVICE = "Hostile CCD"
 SENSOR_WIDTH = 752
@@ -229,9 +230,7 @@ class HostileServer:
 
         if self.stream_script is not None:
             self._spawn(stream)
-        parser = ElementTree.XMLPullParser(events=("start", "end"))
-        parser.feed("<stream>")
-        depth = 0
+        messages = WholeElements()
         connection.settimeout(0.2)
         while not self._stop.is_set() and not hung_up.is_set():
             try:
@@ -242,13 +241,10 @@ class HostileServer:
                 break
             if not data:
                 break
-            parser.feed(data)
-            for event, element in parser.read_events():
-                depth += 1 if event == "start" else -1
-                if event == "end" and depth == 1:
-                    self.client_spoke.set()
-                    if not self.silent:
-                        self._answer(element, camera, send, act, streaming)
+            for element in messages.feed(data):
+                self.client_spoke.set()
+                if not self.silent:
+                    self._answer(element, camera, send, act, streaming)
         hung_up.set()
         streaming.clear()
         connection.close()
