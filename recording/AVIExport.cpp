@@ -229,6 +229,7 @@ TAVIExport::StoreResult TAVIExport::StoreFrame() {
         error_ = stored.Message();
         return StoreResult::Failed;
     }
+    quality_.Score();
     const std::int64_t exposureUtcMs = UtcMsFromLocalDayCount(frame->TimeStamp, UtcOffset100ns());
     log_.FrameStored(exposureUtcMs);
     quality_.Stored(exposureUtcMs);

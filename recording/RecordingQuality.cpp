@@ -7,18 +7,41 @@
 
 namespace orbicap {
 
+namespace {
+
+// How long the object found in one frame serves to score those after it, in
+// seconds of exposure time. Finding it reads the whole frame and costs five
+// times the score itself; in a twentieth of a second a planet drifts far less
+// than the cell it is grown by.
+constexpr double kObjectSearchInterval = 0.05;
+constexpr double kSecondsPerDay = 86400.0;
+
+FrameView ViewOf(const ImageLst& frame) {
+    return {frame.Data.get(), frame.Width, frame.Height, frame.Is16Bit};
+}
+
+} // namespace
+
 void RecordingQuality::Start(int trackSize) {
     tracker_.Reset(trackSize);
     entries_.clear();
+    unscored_ = nullptr;
+    objectWidth_ = objectHeight_ = 0;
 }
 
 ImageLst& RecordingQuality::Prepare(ImageLst& frame, bool colourMosaic) {
-    const FrameView view{frame.Data.get(), frame.Width, frame.Height, frame.Is16Bit};
-    const FrameObject object = FindObject(view);
-    pending_ = {0, static_cast<float>(QualityScore(view, object, colourMosaic)), 0, 0};
+    pending_ = {};
+    unscored_ = nullptr;
     const int size = tracker_.Size();
-    if (size <= 0 || !TrackSizeFits(size, frame.Width, frame.Height))
+    if (size <= 0 || !TrackSizeFits(size, frame.Width, frame.Height)) {
+        unscored_ = &frame;
+        colourMosaic_ = colourMosaic;
         return frame;
+    }
+    // The square follows the object, which is looked for in every frame.
+    const FrameView view = ViewOf(frame);
+    const FrameObject object = FindObject(view);
+    pending_.Score = static_cast<float>(QualityScore(view, object, colourMosaic));
     const CropSquare square = tracker_.Follow(view, object);
     pending_.X = square.X;
     pending_.Y = square.Y;
@@ -28,6 +51,23 @@ ImageLst& RecordingQuality::Prepare(ImageLst& frame, bool colourMosaic) {
     square_.TimeStamp = frame.TimeStamp;
     square_.Overlay = frame.Overlay;
     return square_;
+}
+
+void RecordingQuality::Score() {
+    if (!unscored_)
+        return;
+    const ImageLst& frame = *unscored_;
+    unscored_ = nullptr;
+    const FrameView view = ViewOf(frame);
+    const double since = (frame.TimeStamp - objectStamp_) * kSecondsPerDay;
+    if (frame.Width != objectWidth_ || frame.Height != objectHeight_ || since < 0.0 ||
+        since >= kObjectSearchInterval) {
+        object_ = FindObject(view);
+        objectWidth_ = frame.Width;
+        objectHeight_ = frame.Height;
+        objectStamp_ = frame.TimeStamp;
+    }
+    pending_.Score = static_cast<float>(QualityScore(view, object_, colourMosaic_));
 }
 
 void RecordingQuality::Stored(std::int64_t utcMs) {

@@ -19,10 +19,14 @@ public:
     void Start(int trackSize);
     int TrackSize() const { return tracker_.Size(); }
 
-    // Scores the frame about to be stored and gives what to store: the frame
-    // itself, or while tracking its square, cut into a record of this
-    // object's own (the queued frame stays as the camera delivered it).
+    // Gives what to store of the frame: the frame itself, or while tracking
+    // its square, cut into a record of this object's own (the queued frame
+    // stays as the camera delivered it).
     ImageLst& Prepare(ImageLst& frame, bool colourMosaic);
+    // Scores the frame prepared last, which must still be as it was. Called
+    // once it is written: its bytes are then in this core's caches, where
+    // before the write they lay in those of the camera's thread.
+    void Score();
     // The frame prepared last was stored; its exposure started at utcMs.
     void Stored(std::int64_t utcMs);
 
@@ -46,6 +50,15 @@ private:
     ImageLst square_;
     Entry pending_{};
     std::vector<Entry> entries_;
+    // The whole frame prepared last, to be scored.
+    const ImageLst* unscored_ = nullptr;
+    bool colourMosaic_ = false;
+    // Whole frames are scored over the object found in an earlier one (see
+    // Score), found in a frame of this size with this stamp.
+    FrameObject object_;
+    int objectWidth_ = 0;
+    int objectHeight_ = 0;
+    double objectStamp_ = 0.0;
 };
 
 } // namespace orbicap

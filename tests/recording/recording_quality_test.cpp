@@ -1,5 +1,6 @@
 // The quality and tracking of a recording, driven step by step: frames with
 // a bright disc put into the queue by hand, read back from every format.
+#include "pipeline/FrameQuality.h"
 #include "pipeline/TrackingCrop.h"
 #include "platform/SystemInfo.h"
 #include "recording/AVIExport.h"
@@ -176,6 +177,21 @@ TEST_F(RecordingQualityTest, WithoutTrackingFramesAreWholeAndTheFileListsTheirQu
         IsoUtc(UtcMsFromLocalDayCount(46'366.875 + 100 / 86'400'000.0, UtcOffset100ns()), true));
     EXPECT_GT(csv[1].split(',')[2].toDouble(), 0.0);
     EXPECT_TRUE(view.Errors.empty());
+}
+
+TEST_F(RecordingQualityTest, EachFrameIsScoredOverItsOwnObjectWhileTheDiscDrifts) {
+    // 100 ms apart, the disc moves out of the box it was first found in.
+    recorder.WriteQualityFile = true;
+    constexpr int kFrames = 20;
+    Record(kFormatSER, kFrames);
+    const QStringList csv = TextLines(Name() + "_00000.csv");
+    ASSERT_EQ(csv.size(), kFrames);
+    for (int i = 0; i < kFrames; ++i) {
+        const std::vector<std::uint8_t> picture = Picture(i);
+        const double own = QualityScore(FrameView{picture.data(), kWidth, kHeight, false}, false);
+        ASSERT_GT(own, 0.0);
+        EXPECT_NEAR(csv[i].split(',')[2].toDouble(), own, 0.0005) << "frame " << i;
+    }
 }
 
 TEST_F(RecordingQualityTest, OffByDefaultAndNamedLikeTheLogWhenItsNameIsTaken) {
