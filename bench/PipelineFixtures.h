@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <random>
 #include <vector>
 
@@ -50,6 +53,31 @@ inline std::vector<std::uint8_t> PlanetFrame(int width = kW, int height = kH) {
 inline double Fastest(const std::vector<double>& v) {
     return *std::min_element(v.begin(), v.end());
 }
+
+// A frame's bytes where the program keeps them: frame blocks begin on a
+// 4 KiB page, so every run reads them across the same cache lines. A
+// vector's bytes begin wherever the heap has room, which changes with the
+// benchmarks run before: the object search swung by a microsecond (a fifth)
+// between runs, as its 32-byte loads did or did not straddle cache lines.
+class PageAlignedFrame {
+public:
+    explicit PageAlignedFrame(const std::vector<std::uint8_t>& bytes)
+        : size_((bytes.size() + kPage - 1) / kPage * kPage),
+          bytes_(static_cast<std::uint8_t*>(std::aligned_alloc(kPage, size_))) {
+        if (!bytes_)
+            throw std::bad_alloc();
+        std::memcpy(bytes_.get(), bytes.data(), bytes.size());
+    }
+    std::uint8_t* data() const { return bytes_.get(); }
+
+private:
+    static constexpr std::size_t kPage = 4096;
+    struct Free {
+        void operator()(std::uint8_t* p) const { std::free(p); }
+    };
+    std::size_t size_;
+    std::unique_ptr<std::uint8_t, Free> bytes_;
+};
 
 class NullSink : public IntakeSink {
 public:

@@ -37,6 +37,7 @@ using bench::kLargeW;
 using bench::kW;
 using bench::Memcpy;
 using bench::NullSink;
+using bench::PageAlignedFrame;
 using bench::PlanetFrame;
 
 BENCHMARK(Memcpy)
@@ -240,7 +241,7 @@ BENCHMARK_CAPTURE(HistogramPlainLoopOf, Large, kLargeW, kLargeH)->ComputeStatist
 
 // The score of one frame from scratch: the object search and the sums.
 void QualityScore(benchmark::State& state) {
-    const auto planet = PlanetFrame();
+    const PageAlignedFrame planet(PlanetFrame());
     const FrameView frame{planet.data(), kW, kH, false};
     for (auto _ : state) {
         double score = orbicap::QualityScore(frame, false);
@@ -252,7 +253,7 @@ BENCHMARK(QualityScore)->ComputeStatistics("min", Fastest);
 // What tracking adds to a stored frame: the object search, its centre and
 // the 320 x 320 square copied out.
 void TrackCrop(benchmark::State& state) {
-    const auto planet = PlanetFrame();
+    const PageAlignedFrame planet(PlanetFrame());
     const FrameView frame{planet.data(), kW, kH, false};
     ObjectTracker tracker(320);
     std::vector<std::uint8_t> square(320u * 320u);

@@ -76,39 +76,51 @@ struct Blob {
 };
 
 // The largest group of object cells touching at sides or corners; of equal
-// groups the first in reading order.
+// groups the first in reading order. The cells' states lie in a grid with a
+// border of sky, so that a cell's eight neighbours need no bounds checks.
 Blob LargestBlob(const CellGrid& grid, int threshold) {
-    const int columns = grid.Columns;
-    const std::size_t cells = grid.Max.size();
-    std::vector<std::uint8_t> state(cells); // 0 sky, 1 object not yet taken, 2 taken
-    for (std::size_t i = 0; i < cells; ++i)
-        state[i] = grid.Max[i] >= threshold ? 1 : 0;
+    enum State : std::uint8_t { kSky, kObject, kTaken };
+    const int stride = grid.Columns + 2;
+    std::vector<std::uint8_t> state(static_cast<std::size_t>(stride) * (grid.Rows + 2), kSky);
+    for (int cy = 0; cy < grid.Rows; ++cy) {
+        const std::uint16_t* max = grid.Max.data() + static_cast<std::size_t>(cy) * grid.Columns;
+        std::uint8_t* row = state.data() + static_cast<std::size_t>(cy + 1) * stride + 1;
+        for (int cx = 0; cx < grid.Columns; ++cx)
+            row[cx] = max[cx] >= threshold ? kObject : kSky;
+    }
+    struct Cell {
+        int X, Y;
+    };
+    constexpr Cell kNeighbours[] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
+                                    {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
+    auto at = [&](int cx, int cy) -> std::uint8_t& {
+        return state[static_cast<std::size_t>(cy + 1) * stride + static_cast<std::size_t>(cx + 1)];
+    };
     Blob best;
-    std::vector<int> open;
-    for (std::size_t start = 0; start < cells; ++start) {
-        if (state[start] != 1)
-            continue;
-        Blob blob{0, columns, grid.Rows, -1, -1};
-        open.assign(1, static_cast<int>(start));
-        state[start] = 2;
+    std::vector<Cell> open;
+    for (auto found = std::find(state.begin(), state.end(), kObject); found != state.end();
+         found = std::find(found + 1, state.end(), kObject)) {
+        const auto index = static_cast<int>(found - state.begin());
+        const Cell first{index % stride - 1, index / stride - 1};
+        Blob blob{0, first.X, first.Y, first.X, first.Y};
+        *found = kTaken;
+        open.assign(1, first);
         while (!open.empty()) {
-            const int cell = open.back();
+            const Cell cell = open.back();
             open.pop_back();
-            const int cx = cell % columns;
-            const int cy = cell / columns;
             ++blob.Cells;
-            blob.X0 = std::min(blob.X0, cx);
-            blob.Y0 = std::min(blob.Y0, cy);
-            blob.X1 = std::max(blob.X1, cx);
-            blob.Y1 = std::max(blob.Y1, cy);
-            for (int ny = std::max(0, cy - 1); ny <= std::min(grid.Rows - 1, cy + 1); ++ny)
-                for (int nx = std::max(0, cx - 1); nx <= std::min(columns - 1, cx + 1); ++nx) {
-                    const auto next = static_cast<std::size_t>(ny) * columns + nx;
-                    if (state[next] == 1) {
-                        state[next] = 2;
-                        open.push_back(static_cast<int>(next));
-                    }
+            blob.X0 = std::min(blob.X0, cell.X);
+            blob.Y0 = std::min(blob.Y0, cell.Y);
+            blob.X1 = std::max(blob.X1, cell.X);
+            blob.Y1 = std::max(blob.Y1, cell.Y);
+            for (const Cell& step : kNeighbours) {
+                const Cell next{cell.X + step.X, cell.Y + step.Y};
+                std::uint8_t& s = at(next.X, next.Y);
+                if (s == kObject) {
+                    s = kTaken;
+                    open.push_back(next);
                 }
+            }
         }
         if (blob.Cells > best.Cells)
             best = blob;
