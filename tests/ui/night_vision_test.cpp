@@ -172,9 +172,13 @@ TEST_F(NightVisionTest, RecordedFramesAreTheSameByDayAndAtNight) {
     std::map<std::uint32_t, std::string> byDay;
     for (const bool night : {false, true}) {
         Store("NIGHT", night ? "TRUE" : "FALSE");
+        // The camera runs at 10 ms from the start, so that starting the
+        // recording changes no setting. Started at the window's 100 ms, some
+        // slow (emulated) runs recorded other frames under the same numbers.
+        Store("EXPOLENGTH", "10");
         ASSERT_EQ(Launch(), TForm1::StartResult::Running);
         ASSERT_EQ(window->Night().On(), night);
-        context->CaptureThread.ExposureMs = 10;
+        ASSERT_EQ(context->CaptureThread.ExposureMs, 10);
         const QString base = dir.path() + (night ? "/NIGHT" : "/DAY");
         context->Control.SetRecordFormat(kFormatSER);
         ASSERT_TRUE(context->Control.StartVideo(base, 10, {"40", false}).Ok());
