@@ -11,8 +11,8 @@ namespace {
 
 // How long the object found in one frame serves to score those after it, in
 // seconds of exposure time. Finding it reads the whole frame and costs five
-// times the score itself; in a twentieth of a second a planet drifts far less
-// than the cell it is grown by.
+// (752 x 480) to thirty (1936 x 1096) times the score itself; in a twentieth
+// of a second a planet drifts far less than the cell it is grown by.
 constexpr double kObjectSearchInterval = 0.05;
 constexpr double kSecondsPerDay = 86400.0;
 
