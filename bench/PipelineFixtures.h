@@ -62,8 +62,8 @@ inline double Fastest(const std::vector<double>& v) {
 class PageAlignedFrame {
 public:
     explicit PageAlignedFrame(const std::vector<std::uint8_t>& bytes)
-        : size_((bytes.size() + kPage - 1) / kPage * kPage),
-          bytes_(static_cast<std::uint8_t*>(std::aligned_alloc(kPage, size_))) {
+        : bytes_(static_cast<std::uint8_t*>(
+              std::aligned_alloc(kPage, (bytes.size() + kPage - 1) / kPage * kPage))) {
         if (!bytes_)
             throw std::bad_alloc();
         std::memcpy(bytes_.get(), bytes.data(), bytes.size());
@@ -75,7 +75,6 @@ private:
     struct Free {
         void operator()(std::uint8_t* p) const { std::free(p); }
     };
-    std::size_t size_;
     std::unique_ptr<std::uint8_t, Free> bytes_;
 };
 
